@@ -1,0 +1,39 @@
+#pragma once
+#include "AnsiString.h"
+
+#include <exception>
+
+// The platform's exception family. Message() is code page 1252.
+class Exception : public std::exception {
+public:
+    explicit Exception(AnsiString message) : message_(std::move(message)) {}
+    const AnsiString& Message() const { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    AnsiString message_;
+};
+
+// The silent abort: unwinds to the event dispatch, which shows nothing for it.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception("Operation aborted") {}
+};
+
+class EDatabaseError : public Exception {
+    using Exception::Exception;
+};
+class EReadError : public Exception {
+    using Exception::Exception;
+};
+class EInvalidOperation : public Exception {
+    using Exception::Exception;
+};
+class EConvertError : public Exception {
+    using Exception::Exception;
+};
+class EPackageError : public Exception {
+    using Exception::Exception;
+};
+
+[[noreturn]] void Abort();

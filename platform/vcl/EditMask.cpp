@@ -1,0 +1,2 @@
+#include "EditMask.h"
+// (being written)
