@@ -92,7 +92,8 @@ long long StrToIntDef(std::string_view s, long long defaultValue)
 {
     AnsiString t = Trim(s);
     const char* first = t.data();
-    if (!t.empty() && t[0] == '+')
+    // One sign at most: from_chars reads a '-', so a '+' must not be followed by another.
+    if (t.size() > 1 && t[0] == '+' && t[1] != '-')
         ++first;
     long long v = 0;
     auto [ptr, ec] = std::from_chars(first, t.data() + t.size(), v);
