@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <iconv.h>
+#include <memory>
 
 namespace {
 
@@ -13,6 +14,7 @@ std::string convert(std::string_view in, const char* to, const char* from, std::
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         throw EConvertError(Format("No converter from %s to %s", {from, to}));
+    std::unique_ptr<void, int (*)(iconv_t)> closer(cd, iconv_close);
     std::string out;
     out.reserve(in.size() * 2);
     char* src = const_cast<char*>(in.data());
@@ -22,9 +24,10 @@ std::string convert(std::string_view in, const char* to, const char* from, std::
         char* dst = buffer;
         size_t dstLeft = sizeof buffer;
         size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        const int error = errno; // before append, which may allocate and so touch errno
         out.append(buffer, dst - buffer);
         if (rc == static_cast<size_t>(-1)) {
-            if (errno == E2BIG)
+            if (error == E2BIG)
                 continue;
             // An invalid or unmappable sequence: replace one byte (or one UTF-8 character) and go on.
             size_t skip = 1;
@@ -36,7 +39,6 @@ std::string convert(std::string_view in, const char* to, const char* from, std::
             srcLeft -= skip;
         }
     }
-    iconv_close(cd);
     return out;
 }
 
