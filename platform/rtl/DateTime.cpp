@@ -80,15 +80,19 @@ bool TryStrToDate(std::string_view text, TDateTime& result)
     int parts[3] = {0, 0, 0};
     int digits[3] = {0, 0, 0};
     int k = 0;
+    bool blankAfterDigits = false; // "1 2" is two numbers, not 12
     for (char c : text) {
         if (c == '/') {
             if (++k > 2)
                 return false;
+            blankAfterDigits = false;
         } else if (c >= '0' && c <= '9') {
-            if (++digits[k] > 4)
+            if (blankAfterDigits || ++digits[k] > 4)
                 return false;
             parts[k] = parts[k] * 10 + (c - '0');
-        } else if (static_cast<unsigned char>(c) > 32) {
+        } else if (static_cast<unsigned char>(c) <= 32) {
+            blankAfterDigits = digits[k] > 0;
+        } else {
             return false;
         }
     }
