@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 using namespace std::chrono;
@@ -114,6 +115,10 @@ TDateTime StrToDate(std::string_view text)
 
 TDateTime Date()
 {
-    auto today = floor<days>(system_clock::now());
-    return TDateTime(static_cast<double>((today - kEpoch).count()));
+    // The local calendar day: the UTC day is yesterday or tomorrow for hours around midnight.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local))
+        throw EConvertError("Date: the system clock gives no local date");
+    return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
