@@ -11,7 +11,21 @@ namespace {
 using namespace std::chrono;
 
 constexpr sys_days kEpoch = sys_days(year{1899} / December / 30);
+constexpr double kFirstDay = -693593; // 01/01/0001
+constexpr double kLastDay = 2958465;  // 31/12/9999
+
+// The day of a value, checked first: a value from outside (a database, a file) may be anything.
+sys_days dayOf(TDateTime dt)
+{
+    const double day = std::floor(dt.Value);
+    if (!(day >= kFirstDay && day <= kLastDay)) {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.17g", dt.Value);
+        throw EConvertError(Format("Date value %s is outside 01/01/0001 to 31/12/9999", {value}));
+    }
+    return kEpoch + days{static_cast<long>(day)};
 }
+} // namespace
 
 bool IsLeapYear(int y) { return std::chrono::year{y}.is_leap(); }
 
@@ -39,7 +53,7 @@ TDateTime EncodeTime(int h, int mi, int s, int ms)
 
 void DecodeDate(TDateTime dt, int& y, int& m, int& d)
 {
-    year_month_day ymd{kEpoch + days{static_cast<long>(std::floor(dt.Value))}};
+    year_month_day ymd{dayOf(dt)};
     y = static_cast<int>(ymd.year());
     m = static_cast<int>(static_cast<unsigned>(ymd.month()));
     d = static_cast<int>(static_cast<unsigned>(ymd.day()));
@@ -61,7 +75,7 @@ void DecodeTime(TDateTime dt, int& h, int& mi, int& s, int& ms)
 
 int DayOfWeek(TDateTime dt)
 {
-    weekday wd{kEpoch + days{static_cast<long>(std::floor(dt.Value))}};
+    weekday wd{dayOf(dt)};
     return static_cast<int>(wd.c_encoding()) + 1;
 }
 

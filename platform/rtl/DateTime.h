@@ -16,6 +16,7 @@ bool IsValidDate(int year, int month, int day);
 // Throws EConvertError for a date that does not exist.
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int msec);
+// Throws EConvertError for a value outside 01/01/0001 to 31/12/9999 (or no number at all).
 void DecodeDate(TDateTime dt, int& year, int& month, int& day);
 void DecodeTime(TDateTime dt, int& hour, int& minute, int& second, int& msec);
 // 1 = Sunday ... 7 = Saturday.
