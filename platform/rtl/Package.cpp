@@ -38,6 +38,33 @@ std::vector<ResourceTable>& resourceTables()
     return t;
 }
 
+// The packages whose loading is under way, outermost first: a package met again on this chain
+// requires itself, and loading it would recurse without end.
+class LoadingChain {
+public:
+    explicit LoadingChain(const AnsiString& name)
+    {
+        auto& c = chain();
+        if (std::find(c.begin(), c.end(), name) != c.end()) {
+            AnsiString cycle;
+            for (auto it = std::find(c.begin(), c.end(), name); it != c.end(); ++it)
+                cycle += *it + " -> ";
+            throw EPackageError("Package '" + name + "' requires itself: " + cycle + name);
+        }
+        c.push_back(name);
+    }
+    ~LoadingChain() { chain().pop_back(); }
+    LoadingChain(const LoadingChain&) = delete;
+    LoadingChain& operator=(const LoadingChain&) = delete;
+
+private:
+    static std::vector<AnsiString>& chain()
+    {
+        static std::vector<AnsiString> c;
+        return c;
+    }
+};
+
 AnsiString packageNameOf(std::string_view nameOrPath)
 {
     AnsiString base = fs::path(std::string(nameOrPath)).filename().string();
@@ -107,6 +134,7 @@ HMODULE LoadPackage(std::string_view nameOrPath)
         ++it->second->references;
         return it->second.get();
     }
+    const LoadingChain loading(name);
     const AnsiString file = findLibrary(nameOrPath, name);
     void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (!library)
