@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
+#include <link.h>
 #include <map>
 #include <memory>
 
@@ -209,6 +210,14 @@ void* GetPackageProc(HMODULE module, std::string_view name)
     auto* p = static_cast<LoadedPackage*>(module);
     dlerror();
     void* proc = dlsym(p->library, AnsiString(name).c_str());
+    // dlsym also searches the libraries the package links (the C library, required packages):
+    // only a symbol defined in the package's own library counts.
+    link_map* own = nullptr;
+    link_map* found = nullptr;
+    Dl_info info;
+    if (proc && (dlinfo(p->library, RTLD_DI_LINKMAP, &own) != 0 ||
+                 !dladdr1(proc, &info, reinterpret_cast<void**>(&found), RTLD_DL_LINKMAP) || found != own))
+        proc = nullptr;
     if (!proc)
         throw EPackageError("Package '" + p->name + "' exports no routine '" + AnsiString(name) + "'");
     return proc;
