@@ -1,0 +1,113 @@
+#include "AnsiString.h"
+#include "Exceptions.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::string_literals;
+
+struct CodePageCase {
+    const char* ansi;
+    const char* utf8;
+};
+const CodePageCase kCodePage[] = {
+    {"\xE7", "\xC3\xA7"},     // c cedilla
+    {"\xE3", "\xC3\xA3"},     // a tilde
+    {"\xE1", "\xC3\xA1"},     // a acute
+    {"\xE9", "\xC3\xA9"},     // e acute
+    {"\xED", "\xC3\xAD"},     // i acute
+    {"\xF3", "\xC3\xB3"},     // o acute
+    {"\x80", "\xE2\x82\xAC"}, // euro sign, where 1252 differs from Latin-1
+    {"Emiss\xE3o n\xBA 12", "Emiss\xC3\xA3o n\xC2\xBA 12"},
+    {"", ""},
+};
+
+TEST(AnsiToUtf8, ConvertsCodePage1252BothWays)
+{
+    for (const auto& c : kCodePage) {
+        EXPECT_EQ(AnsiToUtf8(c.ansi), c.utf8) << c.utf8;
+        EXPECT_EQ(Utf8ToAnsi(c.utf8), c.ansi) << c.utf8;
+    }
+}
+
+TEST(AnsiToUtf8, ReplacesWhatTheOtherSideCannotHold)
+{
+    // U+4E2D (3 bytes) and U+1F600 (4 bytes) have no 1252 byte: one '?' each, the rest kept.
+    EXPECT_EQ(Utf8ToAnsi("a\xE4\xB8\xAD" "b"), "a?b");
+    EXPECT_EQ(Utf8ToAnsi("\xF0\x9F\x98\x80\xC3\xA7"), "?\xE7");
+    // Malformed UTF-8: a stray continuation byte, and a sequence cut off at the end.
+    EXPECT_EQ(Utf8ToAnsi("x\x80y"), "x?y");
+    EXPECT_EQ(Utf8ToAnsi("x\xC3"), "x?");
+    // 0x81 is one of the bytes 1252 leaves undefined.
+    EXPECT_EQ(AnsiToUtf8("a\x81z"), "a\xEF\xBF\xBDz");
+}
+
+TEST(AnsiToUtf8, KeepsLongTextWhole)
+{
+    // Longer than the converter's buffer, so the output is written in several rounds.
+    AnsiString ansi;
+    for (int i = 0; i < 2000; ++i)
+        ansi += "\xE7\x80";
+    const std::string utf8 = AnsiToUtf8(ansi);
+    EXPECT_EQ(utf8.size(), 2000u * (2 + 3));
+    EXPECT_EQ(Utf8ToAnsi(utf8), ansi);
+}
+
+TEST(Trim, RemovesCodesUpTo32AtBothEndsOnly)
+{
+    const AnsiString blanks = "\0\t\r\n \x1F\x20"s;
+    EXPECT_EQ(Trim(blanks + "a b" + blanks), "a b");
+    EXPECT_EQ(TrimLeft(blanks + "a\tb" + blanks), "a\tb" + blanks);
+    EXPECT_EQ(TrimRight(blanks + "a\0b"s + blanks), blanks + "a\0b"s);
+    EXPECT_EQ(Trim(blanks), "");
+    EXPECT_EQ(Trim(""), "");
+    // 0x21 and the 1252 no-break space 0xA0 are no blanks.
+    EXPECT_EQ(Trim("\xA0!\xA0"), "\xA0!\xA0");
+}
+
+struct IntCase {
+    const char* text;
+    long long value;
+};
+const IntCase kInts[] = {
+    {"42", 42},
+    {"  -7\t", -7},
+    {"+15", 15},
+    {"0", 0},
+    {"9223372036854775807", 9223372036854775807LL},
+    {"", -1},
+    {"   ", -1},
+    {"12a", -1},
+    {"1 2", -1},
+    {"+", -1},
+    {"-", -1},
+    {"+-5", -1},
+    {"--5", -1},
+    {"3.5", -1},
+    {"9223372036854775808", -1}, // one past the largest
+};
+
+TEST(StrToIntDef, ReadsAWholeNumberElseTheDefault)
+{
+    for (const auto& c : kInts)
+        EXPECT_EQ(StrToIntDef(c.text, -1), c.value) << '"' << c.text << '"';
+}
+
+TEST(Format, LaysArgumentsIntoPlaceholdersInOrder)
+{
+    EXPECT_EQ(Format("Filial %s de %s", {"01", "SP"}), "Filial 01 de SP");
+    EXPECT_EQ(Format("%d%% of %s", {"50", "x"}), "50% of x");
+    EXPECT_EQ(Format("no placeholders", {}), "no placeholders");
+    // An argument is laid in as it is, never read as a format itself.
+    EXPECT_EQ(Format("[%s]", {"%s%d"}), "[%s%d]");
+    EXPECT_EQ(Format("end %", {}), "end %");
+}
+
+TEST(Format, TooFewArgumentsIsAConvertError)
+{
+    try {
+        Format("%s and %s", {"one"});
+        FAIL() << "no exception";
+    } catch (const EConvertError& e) {
+        EXPECT_NE(e.Message().find("%s and %s"), std::string::npos) << e.Message();
+    }
+}
