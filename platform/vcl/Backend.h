@@ -1,0 +1,100 @@
+#pragma once
+// The widget backend: gives controls their on-screen peers and carries out the modal
+// interactions. The headless backend records them; the Qt backend shows real windows.
+#include "AnsiString.h"
+#include "ReportDocument.h"
+
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+class TControl;
+class TWinControl;
+class TCustomForm;
+
+// A failure of the backend itself (a scripted answer missing): not a user-level error, so the
+// event dispatch passes it on instead of showing it.
+class EBackendFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class TChange { Bounds, Text, Enabled, Visible, Color, Font, Checked, Items, Glyph, Hint, Style };
+
+class TControlPeer {
+public:
+    virtual ~TControlPeer() = default;
+    virtual void Changed(TChange what) = 0;
+};
+
+// Rows offered by a list, fetched as they are read.
+class TRowSource {
+public:
+    virtual ~TRowSource() = default;
+    virtual std::vector<AnsiString> ColumnTitles() const = 0;
+    // Fetches up to count further rows; false when there were none left.
+    virtual bool FetchMore(size_t count) = 0;
+    virtual size_t FetchedRows() const = 0;
+    virtual bool AllFetched() const = 0;
+    virtual AnsiString Cell(size_t row, size_t column) = 0;
+    virtual AnsiString Key(size_t row) = 0;
+    void FetchAll()
+    {
+        while (!AllFetched() && FetchMore(4096)) {
+        }
+    }
+};
+
+enum class TMessageKind { Error, Warning, Information };
+
+struct TSearchRequest {
+    AnsiString Title;
+    TRowSource* Rows = nullptr;
+};
+
+struct TPickerRequest {
+    AnsiString Title;
+    TRowSource* Rows = nullptr;
+    std::set<AnsiString> MarkedKeys; // rows marked when the picker opens
+    AnsiString ListText;             // the incoming list, as the caller holds it
+};
+
+struct TSaveRequest {
+    AnsiString Title;
+    AnsiString DefaultName;
+    std::vector<std::pair<AnsiString, AnsiString>> Filters; // description, extension ("pdf")
+};
+
+struct TReportEditRequest {
+    AnsiString Title;
+    AnsiString DefinitionText; // in and out
+    const TReportDocument* Preview = nullptr; // the report as it stands, for the designer's view
+};
+
+class TWidgetBackend {
+public:
+    virtual ~TWidgetBackend() = default;
+
+    virtual void FormShown(TCustomForm* form) { (void)form; }
+    virtual void FormHidden(TCustomForm* form) { (void)form; }
+    virtual void FormActivated(TCustomForm* form) { (void)form; }
+    virtual void FormDestroyed(TCustomForm* form) { (void)form; }
+    virtual void FormRefreshed(TCustomForm* form) { (void)form; }
+    virtual void FocusChanged(TCustomForm* form, TWinControl* control) { (void)form, (void)control; }
+    virtual void CursorChanged(int cursor) { (void)cursor; }
+
+    // Modal interactions; each returns only when the user has closed it.
+    virtual void ShowMessage(TMessageKind kind, const AnsiString& text) = 0;
+    virtual std::optional<size_t> ChooseRow(const TSearchRequest& request) = 0;
+    virtual std::optional<std::vector<size_t>> PickRows(const TPickerRequest& request) = 0;
+    virtual std::optional<AnsiString> PromptText(const AnsiString& caption, const AnsiString& prompt,
+                                                 const AnsiString& value) = 0;
+    virtual std::optional<AnsiString> SaveFileName(const TSaveRequest& request) = 0;
+    virtual void PreviewReport(const TReportDocument& document) = 0;
+    virtual void PrintReport(const TReportDocument& document) = 0;
+    // True when the user saved a changed definition into request.DefinitionText.
+    virtual bool EditReport(TReportEditRequest& request) = 0;
+    // Told of a report that was saved to a file (the save itself is the report kit's).
+    virtual void ReportSaved(const TReportDocument& document, const AnsiString& path) { (void)document, (void)path; }
+};

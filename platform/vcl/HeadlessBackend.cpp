@@ -1,0 +1,145 @@
+#include "HeadlessBackend.h"
+
+#include "Forms.h"
+
+namespace {
+const char* answerName(TAnswer::Kind k)
+{
+    switch (k) {
+    case TAnswer::Ok: return "ok";
+    case TAnswer::Choose: return "choose";
+    case TAnswer::Pick: return "pick";
+    case TAnswer::Text: return "text";
+    case TAnswer::Save: return "save";
+    }
+    return "?";
+}
+} // namespace
+
+std::vector<AnsiString> THeadlessBackend::Messages() const
+{
+    std::vector<AnsiString> m;
+    for (const TInteraction& i : interactions_)
+        if (i.Kind == "message")
+            m.push_back(i.Text);
+    return m;
+}
+
+TInteraction THeadlessBackend::begin(const char* kind, const AnsiString& text) const
+{
+    TInteraction i;
+    i.Kind = kind;
+    i.Text = text;
+    if (Screen && Screen->ActiveForm())
+        i.Focus = ControlName(Screen->ActiveForm()->ActiveControl());
+    return i;
+}
+
+void THeadlessBackend::record(const TInteraction& i)
+{
+    interactions_.push_back(i);
+    if (OnInteraction)
+        OnInteraction(i);
+}
+
+TAnswer THeadlessBackend::take(TAnswer::Kind expected, const TInteraction& i)
+{
+    if (answers_.empty())
+        throw EBackendFailure(AnsiToUtf8("no answer queued for the " + i.Kind + " '" + i.Text + "'"));
+    TAnswer a = answers_.front();
+    if (a.AnswerKind != expected)
+        throw EBackendFailure(AnsiToUtf8("the next answer is '" + AnsiString(answerName(a.AnswerKind)) +
+                                         "', but the " + i.Kind + " '" + i.Text + "' needs '" +
+                                         answerName(expected) + "'"));
+    answers_.pop_front();
+    return a;
+}
+
+void THeadlessBackend::ShowMessage(TMessageKind, const AnsiString& text)
+{
+    TInteraction i = begin("message", text);
+    record(i);
+    take(TAnswer::Ok, i);
+}
+
+std::optional<size_t> THeadlessBackend::ChooseRow(const TSearchRequest& request)
+{
+    TInteraction i = begin("search", request.Title);
+    request.Rows->FetchAll();
+    i.Rows = request.Rows->FetchedRows();
+    record(i);
+    TAnswer a = take(TAnswer::Choose, i);
+    if (a.Cancel)
+        return std::nullopt;
+    if (a.Row < 1 || a.Row > i.Rows)
+        throw EBackendFailure("answer choose " + std::to_string(a.Row) + ": the list has " +
+                              std::to_string(i.Rows) + " rows");
+    return a.Row - 1;
+}
+
+std::optional<std::vector<size_t>> THeadlessBackend::PickRows(const TPickerRequest& request)
+{
+    TInteraction i = begin("picker", request.Title);
+    request.Rows->FetchAll();
+    i.Rows = request.Rows->FetchedRows();
+    i.List = request.ListText;
+    record(i);
+    TAnswer a = take(TAnswer::Pick, i);
+    if (a.Cancel)
+        return std::nullopt;
+    std::vector<size_t> rows;
+    for (const AnsiString& key : a.Keys) {
+        bool found = false;
+        for (size_t r = 0; r < i.Rows && !found; ++r)
+            if (request.Rows->Key(r) == key) {
+                rows.push_back(r);
+                found = true;
+            }
+        if (!found)
+            throw EBackendFailure(AnsiToUtf8("answer pick: no row with the key '" + key + "'"));
+    }
+    return rows;
+}
+
+std::optional<AnsiString> THeadlessBackend::PromptText(const AnsiString& caption, const AnsiString& prompt,
+                                                       const AnsiString&)
+{
+    TInteraction i = begin("prompt", caption + ": " + prompt);
+    record(i);
+    TAnswer a = take(TAnswer::Text, i);
+    if (a.Cancel)
+        return std::nullopt;
+    return a.Value;
+}
+
+std::optional<AnsiString> THeadlessBackend::SaveFileName(const TSaveRequest& request)
+{
+    TInteraction i = begin("savefile", request.Title);
+    record(i);
+    TAnswer a = take(TAnswer::Save, i);
+    if (a.Cancel)
+        return std::nullopt;
+    return a.Value;
+}
+
+void THeadlessBackend::recordReport(const char* action, const TReportDocument& d, const AnsiString& path)
+{
+    TInteraction i = begin("report", d.Title);
+    i.Action = action;
+    i.Report = d.Title;
+    i.Params = d.Params;
+    i.Rows = d.DataRows;
+    i.Path = path;
+    record(i);
+}
+
+void THeadlessBackend::PreviewReport(const TReportDocument& d) { recordReport("preview", d); }
+void THeadlessBackend::PrintReport(const TReportDocument& d) { recordReport("print", d); }
+void THeadlessBackend::ReportSaved(const TReportDocument& d, const AnsiString& path) { recordReport("save", d, path); }
+
+bool THeadlessBackend::EditReport(TReportEditRequest& request)
+{
+    if (request.Preview)
+        recordReport("edit", *request.Preview);
+    return false;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The backend that draws nothing: it records every modal interaction in order, with the control
+// holding the focus at that moment, and answers from a queue of scripted answers.
+#include "Backend.h"
+
+#include <deque>
+#include <functional>
+
+struct TInteraction {
+    AnsiString Kind;  // "message", "search", "picker", "prompt", "savefile", "report"
+    AnsiString Text;  // the message, the list's title, the prompt
+    AnsiString Focus; // the focused control of the active form, "" for none
+    size_t Rows = 0;  // rows offered (search, picker) or laid out (report)
+    AnsiString List;  // picker: the incoming list
+    AnsiString Action; // report: "preview", "print", "save", "edit"
+    AnsiString Report; // report: its title
+    std::vector<std::pair<AnsiString, AnsiString>> Params;
+    AnsiString Path;   // report saved: the file
+};
+
+struct TAnswer {
+    enum Kind { Ok, Choose, Pick, Text, Save };
+    Kind AnswerKind = Ok;
+    bool Cancel = false;
+    size_t Row = 0;                // Choose: counted from 1
+    std::vector<AnsiString> Keys;  // Pick
+    AnsiString Value;              // Text, Save
+
+    static TAnswer MakeOk() { return {}; }
+    static TAnswer MakeChoose(size_t row) { return {Choose, false, row, {}, {}}; }
+    static TAnswer MakePick(std::vector<AnsiString> keys) { return {Pick, false, 0, std::move(keys), {}}; }
+    static TAnswer MakeText(AnsiString v) { return {Text, false, 0, {}, std::move(v)}; }
+    static TAnswer MakeSave(AnsiString path) { return {Save, false, 0, {}, std::move(path)}; }
+    static TAnswer MakeCancel(Kind k) { return {k, true, 0, {}, {}}; }
+};
+
+class THeadlessBackend : public TWidgetBackend {
+public:
+    void Queue(TAnswer answer) { answers_.push_back(std::move(answer)); }
+    size_t PendingAnswers() const { return answers_.size(); }
+    const std::vector<TInteraction>& Interactions() const { return interactions_; }
+    void ClearInteractions() { interactions_.clear(); }
+    // The messages shown, in order.
+    std::vector<AnsiString> Messages() const;
+    const std::vector<int>& CursorHistory() const { return cursors_; }
+
+    std::function<void(const TInteraction&)> OnInteraction;
+
+    void CursorChanged(int cursor) override { cursors_.push_back(cursor); }
+    void ShowMessage(TMessageKind kind, const AnsiString& text) override;
+    std::optional<size_t> ChooseRow(const TSearchRequest& request) override;
+    std::optional<std::vector<size_t>> PickRows(const TPickerRequest& request) override;
+    std::optional<AnsiString> PromptText(const AnsiString& caption, const AnsiString& prompt,
+                                         const AnsiString& value) override;
+    std::optional<AnsiString> SaveFileName(const TSaveRequest& request) override;
+    void PreviewReport(const TReportDocument& document) override;
+    void PrintReport(const TReportDocument& document) override;
+    bool EditReport(TReportEditRequest& request) override;
+    void ReportSaved(const TReportDocument& document, const AnsiString& path) override;
+
+private:
+    TInteraction begin(const char* kind, const AnsiString& text) const;
+    void record(const TInteraction& i);
+    TAnswer take(TAnswer::Kind expected, const TInteraction& i);
+    void recordReport(const char* action, const TReportDocument& document, const AnsiString& path = {});
+
+    std::deque<TAnswer> answers_;
+    std::vector<TInteraction> interactions_;
+    std::vector<int> cursors_;
+};
