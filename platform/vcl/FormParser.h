@@ -43,5 +43,6 @@ struct FormObject {
     std::vector<FormObject> Children;
 };
 
-// Throws EReadError "<fileName>, line N: <what is wrong>" for malformed input.
+// Throws EReadError "<fileName>, line N: <what is wrong>" for malformed input; an error found at the
+// end of the text (a missing 'end') names the line of the last token. Nesting is limited to 200 levels.
 FormObject ParseFormDescription(std::string_view text, std::string_view fileName);

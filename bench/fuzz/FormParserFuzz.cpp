@@ -1,0 +1,65 @@
+// libFuzzer target for the form-description parser: any input either parses or throws EReadError
+// naming the file and a line; anything else (a crash, another exception, a hang) is a finding.
+//
+// Build and run from the repository root:
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined \
+//       -Iplatform/rtl -Iplatform/vcl bench/fuzz/FormParserFuzz.cpp platform/vcl/FormParser.cpp \
+//       platform/rtl/AnsiString.cpp platform/rtl/Exceptions.cpp -o /tmp/FormParserFuzz
+//   mkdir -p /tmp/form-corpus && cp package/*.dfm host/frm/*.dfm /tmp/form-corpus/ 2>/dev/null
+//   /tmp/FormParserFuzz -max_len=4096 -timeout=5 /tmp/form-corpus
+#include "FormParser.h"
+
+#include "Exceptions.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+
+void checkLines(const std::vector<FormProperty>& properties);
+
+void checkValue(const FormValue& value)
+{
+    if (value.Line < 1)
+        std::abort();
+    for (const FormValue& item : value.List)
+        checkValue(item);
+    for (const FormCollectionItem& item : value.Items) {
+        if (item.Line < 1)
+            std::abort();
+        checkLines(item.Properties);
+    }
+}
+
+void checkLines(const std::vector<FormProperty>& properties)
+{
+    for (const FormProperty& property : properties) {
+        if (property.Line < 1 || property.Name.empty())
+            std::abort();
+        checkValue(property.Value);
+    }
+}
+
+void checkObject(const FormObject& object)
+{
+    if (object.Line < 1 || object.Name.empty() || object.ClassName.empty())
+        std::abort();
+    checkLines(object.Properties);
+    for (const FormObject& child : object.Children)
+        checkObject(child);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    try {
+        checkObject(ParseFormDescription(text, "Fuzz.dfm"));
+    } catch (const EReadError& e) {
+        if (e.Message().rfind("Fuzz.dfm, line ", 0) != 0)
+            std::abort();
+    }
+    return 0;
+}
