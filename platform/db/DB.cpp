@@ -1,0 +1,288 @@
+#include "DB.h"
+
+#include "ClassBuilder.h"
+
+#include <algorithm>
+
+TField::TField(TComponent* owner) : TComponent(owner) {}
+
+TField::~TField()
+{
+    if (dataSet_)
+        dataSet_->RemoveField(this);
+}
+
+void TField::SetDataSet(TDataSet* ds)
+{
+    if (ds == dataSet_)
+        return;
+    if (dataSet_)
+        dataSet_->RemoveField(this);
+    if (ds)
+        ds->AddField(this);
+}
+
+void TField::SetParentComponent(TComponent* parent)
+{
+    auto* ds = dynamic_cast<TDataSet*>(parent);
+    if (!ds)
+        throw EInvalidOperation(ClassName() + " " + Name() + " must be placed inside a data set");
+    SetDataSet(ds);
+}
+
+TValue TField::Value() const
+{
+    if (!dataSet_ || !dataSet_->Active() || column_ < 0 || dataSet_->RecNo() < 0)
+        return {};
+    return dataSet_->ValueAt(static_cast<size_t>(dataSet_->RecNo()), column_);
+}
+
+bool TField::IsNull() const { return std::holds_alternative<std::monostate>(Value()); }
+
+AnsiString TField::AsString() const { return ValueToString(Value()); }
+
+TDateTime TField::AsDateTime() const
+{
+    TValue v = Value();
+    if (auto d = std::get_if<TDateTime>(&v))
+        return *d;
+    if (auto s = std::get_if<AnsiString>(&v))
+        return StrToDate(*s);
+    return TDateTime(0);
+}
+
+double TField::AsFloat() const
+{
+    TValue v = Value();
+    if (auto d = std::get_if<double>(&v))
+        return *d;
+    if (auto i = std::get_if<long long>(&v))
+        return static_cast<double>(*i);
+    if (auto s = std::get_if<AnsiString>(&v))
+        return std::strtod(s->c_str(), nullptr);
+    return 0;
+}
+
+long long TField::AsInteger() const
+{
+    TValue v = Value();
+    if (auto i = std::get_if<long long>(&v))
+        return *i;
+    if (auto d = std::get_if<double>(&v))
+        return static_cast<long long>(*d);
+    if (auto s = std::get_if<AnsiString>(&v))
+        return StrToIntDef(*s, 0);
+    return 0;
+}
+
+AnsiString TField::text(bool display) const
+{
+    AnsiString t = AsString();
+    if (OnGetText)
+        OnGetText(const_cast<TField*>(this), t, display);
+    return t;
+}
+
+TStringField::TStringField(TComponent* owner) : TField(owner)
+{
+    dataType_ = ftString;
+    size_ = 20;
+}
+
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
+
+TDataSet::~TDataSet()
+{
+    for (TField* f : defaults_) {
+        RemoveField(f);
+        delete f;
+    }
+    // persistent fields belong to their owner and may outlive the data set: detach them
+    for (TField* f : std::vector<TField*>(fields_))
+        RemoveField(f);
+}
+
+void TDataSet::Open()
+{
+    if (active_)
+        return;
+    columns_ = InternalOpen();
+    rows_.clear();
+    allFetched_ = false;
+    current_ = 0;
+    active_ = true;
+    try {
+        if (fields_.empty()) {
+            for (const AnsiString& c : columns_) {
+                auto* f = new TStringField(nullptr);
+                f->SetFieldName(c);
+                defaults_.push_back(f);
+                AddField(f);
+            }
+        }
+        for (TField* f : fields_) {
+            auto it = std::find_if(columns_.begin(), columns_.end(),
+                                   [&](const AnsiString& c) { return SameText(c, f->FieldName()); });
+            if (it == columns_.end())
+                throw EDatabaseError(Name() + ": field '" + f->FieldName() + "' not found");
+            f->BindColumn(static_cast<int>(it - columns_.begin()));
+        }
+        eof_ = !fetchOne();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TDataSet::Close()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    InternalClose();
+    rows_.clear();
+    rows_.shrink_to_fit();
+    for (TField* f : defaults_) {
+        RemoveField(f);
+        delete f;
+    }
+    defaults_.clear();
+    current_ = 0;
+    eof_ = true;
+}
+
+bool TDataSet::fetchOne()
+{
+    if (allFetched_)
+        return false;
+    std::vector<TValue> row;
+    if (!FetchRow(row)) {
+        allFetched_ = true;
+        return false;
+    }
+    rows_.push_back(std::move(row));
+    return true;
+}
+
+bool TDataSet::IsEmpty() { return !active_ || (rows_.empty() && !fetchOne()); }
+
+void TDataSet::First()
+{
+    if (!active_)
+        throw EDatabaseError(Name() + ": cannot perform this operation on a closed dataset");
+    current_ = 0;
+    eof_ = rows_.empty() && !fetchOne();
+}
+
+void TDataSet::Next()
+{
+    if (!active_)
+        throw EDatabaseError(Name() + ": cannot perform this operation on a closed dataset");
+    if (eof_)
+        return;
+    if (current_ + 1 < rows_.size() || fetchOne())
+        ++current_;
+    else
+        eof_ = true;
+}
+
+bool TDataSet::Eof() { return !active_ || eof_; }
+
+bool TDataSet::MoveTo(size_t row)
+{
+    if (!active_)
+        return false;
+    while (rows_.size() <= row)
+        if (!fetchOne())
+            return false;
+    current_ = row;
+    eof_ = false;
+    return true;
+}
+
+bool TDataSet::FetchMore(size_t count)
+{
+    if (!active_)
+        return false;
+    size_t fetched = 0;
+    while (fetched < count && fetchOne())
+        ++fetched;
+    return fetched > 0;
+}
+
+void TDataSet::FetchAll()
+{
+    while (active_ && fetchOne()) {
+    }
+}
+
+const TValue& TDataSet::ValueAt(size_t row, int column) const
+{
+    static const TValue null;
+    if (row >= rows_.size() || column < 0 || static_cast<size_t>(column) >= rows_[row].size())
+        return null;
+    return rows_[row][static_cast<size_t>(column)];
+}
+
+TField* TDataSet::FindField(std::string_view name) const
+{
+    for (TField* f : fields_)
+        if (SameText(f->FieldName(), name))
+            return f;
+    return nullptr;
+}
+
+TField* TDataSet::FieldByName(std::string_view name) const
+{
+    if (TField* f = FindField(name))
+        return f;
+    throw EDatabaseError(Name() + ": field '" + AnsiString(name) + "' not found");
+}
+
+void TDataSet::AddField(TField* f)
+{
+    if (std::find(fields_.begin(), fields_.end(), f) == fields_.end())
+        fields_.push_back(f);
+    f->dataSet_ = this;
+}
+
+void TDataSet::RemoveField(TField* f)
+{
+    fields_.erase(std::remove(fields_.begin(), fields_.end(), f), fields_.end());
+    if (f->dataSet_ == this)
+        f->dataSet_ = nullptr;
+}
+
+void TDataSource::SetDataSet(TDataSet* ds)
+{
+    dataSet_ = ds;
+    if (ds)
+        FreeNotification(ds);
+}
+
+void TDataSource::Notification(TComponent* c, bool removing)
+{
+    if (removing && c == dataSet_)
+        dataSet_ = nullptr;
+}
+
+BEGIN_CLASS(TField)
+    .Property("FieldName", &TField::SetFieldName)
+    .Property("DisplayLabel", &TField::SetDisplayLabel)
+    .Property("Origin", &TField::SetOrigin)
+    .Property("Size", &TField::SetSize)
+    .Property("Visible", &TField::SetVisible)
+    .Property("DisplayWidth", &TField::SetDisplayWidth)
+    .Event("OnGetText", &TField::OnGetText)
+END_CLASS
+
+BEGIN_CLASS(TStringField)
+END_CLASS
+
+BEGIN_CLASS(TDataSet)
+END_CLASS
+
+BEGIN_CLASS(TDataSource)
+    .Reference("DataSet", &TDataSource::SetDataSet)
+    .Custom("AutoEdit", [](TDataSource&, const FormValue&, TReaderContext&) {})
+END_CLASS

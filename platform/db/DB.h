@@ -1,0 +1,135 @@
+#pragma once
+// Data sets, fields and data sources. A data set fetches its rows as they are read and keeps each
+// fetched row once.
+#include "Classes.h"
+#include "Params.h"
+
+class TDataSet;
+
+using TFieldGetTextEvent = std::function<void(class TField* Sender, AnsiString& Text, bool DisplayText)>;
+
+class TField : public TComponent {
+    DECLARE_CLASS(TField, TComponent)
+public:
+    explicit TField(TComponent* owner);
+    ~TField() override;
+
+    TDataSet* DataSet() const { return dataSet_; }
+    void SetDataSet(TDataSet* ds);
+    void SetParentComponent(TComponent* parent) override;
+
+    const AnsiString& FieldName() const { return fieldName_; }
+    void SetFieldName(const AnsiString& n) { fieldName_ = n; }
+    AnsiString DisplayLabel() const { return displayLabel_.empty() ? fieldName_ : displayLabel_; }
+    void SetDisplayLabel(const AnsiString& l) { displayLabel_ = l; }
+    const AnsiString& Origin() const { return origin_; }
+    void SetOrigin(const AnsiString& o) { origin_ = o; }
+    int Size() const { return size_; }
+    void SetSize(int s) { size_ = s; }
+    bool Visible() const { return visible_; }
+    void SetVisible(bool v) { visible_ = v; }
+    int DisplayWidth() const { return displayWidth_ > 0 ? displayWidth_ : (size_ > 0 ? size_ : 10); }
+    void SetDisplayWidth(int w) { displayWidth_ = w; }
+    TFieldType DataType() const { return dataType_; }
+
+    // The value in the data set's current row.
+    TValue Value() const;
+    bool IsNull() const;
+    AnsiString AsString() const;
+    TDateTime AsDateTime() const;
+    double AsFloat() const;
+    long long AsInteger() const;
+    // The text lists show: through OnGetText where it is set.
+    AnsiString DisplayText() const { return text(true); }
+    AnsiString Text() const { return text(false); }
+
+    TFieldGetTextEvent OnGetText;
+
+    int ColumnIndex() const { return column_; }
+    void BindColumn(int column) { column_ = column; }
+
+protected:
+    AnsiString text(bool display) const;
+    TFieldType dataType_ = ftUnknown;
+    int size_ = 0;
+
+private:
+    friend class TDataSet;
+    TDataSet* dataSet_ = nullptr;
+    AnsiString fieldName_, displayLabel_, origin_;
+    bool visible_ = true;
+    int displayWidth_ = 0;
+    int column_ = -1;
+};
+
+class TStringField : public TField {
+    DECLARE_CLASS(TStringField, TField)
+public:
+    explicit TStringField(TComponent* owner);
+};
+
+// A data set over a cursor that subclasses supply: InternalOpen gives the column names,
+// FetchRow one row at a time. Rows are kept as they are fetched, never read twice.
+class TDataSet : public TComponent {
+    DECLARE_CLASS(TDataSet, TComponent)
+public:
+    explicit TDataSet(TComponent* owner);
+    ~TDataSet() override;
+
+    bool Active() const { return active_; }
+    void SetActive(bool v) { v ? Open() : Close(); }
+    void Open();
+    void Close();
+    bool IsEmpty();
+    void First();
+    void Next();
+    bool Eof();
+    // The current row, counted from 0; -1 when the data set is empty or closed.
+    long RecNo() const { return active_ && !rows_.empty() ? static_cast<long>(current_) : -1; }
+    // Moves to a row, fetching up to it; false when there is no such row.
+    bool MoveTo(size_t row);
+    size_t FetchedRows() const { return rows_.size(); }
+    bool AllFetched() const { return allFetched_; }
+    // Fetches up to count further rows; false when none were left.
+    bool FetchMore(size_t count);
+    void FetchAll();
+
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    TField* Fields(int i) const { return fields_.at(static_cast<size_t>(i)); }
+    TField* FindField(std::string_view name) const;
+    TField* FieldByName(std::string_view name) const; // EDatabaseError naming the field
+    const std::vector<AnsiString>& ColumnNames() const { return columns_; }
+    const TValue& ValueAt(size_t row, int column) const;
+
+    void AddField(TField* f);
+    void RemoveField(TField* f);
+
+protected:
+    virtual std::vector<AnsiString> InternalOpen() = 0;
+    virtual bool FetchRow(std::vector<TValue>& row) = 0;
+    virtual void InternalClose() = 0;
+
+private:
+    bool fetchOne();
+
+    bool active_ = false;
+    bool allFetched_ = false;
+    std::vector<AnsiString> columns_;
+    std::vector<std::vector<TValue>> rows_;
+    size_t current_ = 0;
+    bool eof_ = true;
+    std::vector<TField*> fields_;   // persistent ones (owned by their owner) and default ones
+    std::vector<TField*> defaults_; // created on open when there are no persistent fields
+};
+
+class TDataSource : public TComponent {
+    DECLARE_CLASS(TDataSource, TComponent)
+public:
+    using TComponent::TComponent;
+    TDataSet* DataSet() const { return dataSet_; }
+    void SetDataSet(TDataSet* ds);
+    void Notification(TComponent* c, bool removing) override;
+
+private:
+    TDataSet* dataSet_ = nullptr;
+};
