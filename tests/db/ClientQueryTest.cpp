@@ -1,0 +1,171 @@
+// The lookup texts of the report dialog, as its query component runs them, on real sample files.
+#include "DatabaseFixture.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace
+{
+
+QString lines(std::initializer_list<const char*> parts)
+{
+    QStringList joined;
+    for (const char* p : parts)
+        joined << QString::fromLatin1(p);
+    return joined.join('\n');
+}
+
+const QString kClienteIb =
+    lines({"SELECT", "   CDCLIENTE,", "   NRINSJURCLIE,", "   NMRAZSOCCLIE,", "   IDTPIJURCLIE", "FROM",
+           "   CLIENTE,", "   PARAM(:P_CDCLIENTE) P_CDCLIENTE", "WHERE",
+           "   ((INSTR(P_CDCLIENTE.PARAM, CLIENTE.CDCLIENTE) <> 0)  OR (:P_TCDCLIENTE = 'T'))", "ORDER BY",
+           "   CDCLIENTE"});
+
+const QString kClienteGeneric =
+    lines({"SELECT", "   CDCLIENTE,", "   NRINSJURCLIE,", "   NMRAZSOCCLIE,", "   IDTPIJURCLIE", "FROM",
+           "   CLIENTE", "WHERE",
+           "   ((INSTR(:P_CDCLIENTE, CLIENTE.CDCLIENTE) <> 0)  OR (:P_TCDCLIENTE = 'T'))  AND 'A' = 'E'",
+           "ORDER BY", "   CDCLIENTE"});
+
+const QString kFilial =
+    lines({"SELECT", "   CDFILIAL, NMFILIAL", "FROM ", "   FILIAL", "WHERE",
+           "    ((CDFILIAL = :P_CDFILIAL ) OR (:P_TCDFILIAL = 'T'))", "ORDER BY ", "   CDFILIAL"});
+
+QStringList codes(int first, int last)
+{
+    QStringList result;
+    for (int i = first; i <= last; ++i)
+        result << QString::number(i).rightJustified(6, u'0');
+    return result;
+}
+
+QString listOf(const QStringList& clientCodes)
+{
+    return ";" + clientCodes.join(';') + ";";
+}
+
+class FirebirdClientQueryTest : public DatabaseFixture
+{
+protected:
+    void SetUp() override { db_ = CreateAndOpen(DatabaseKind::Firebird); }
+    QStringList Clients(const QString& list, const QString& all)
+    {
+        QSqlQuery query = Exec(db_, kClienteIb, {{":P_CDCLIENTE", list}, {":P_TCDCLIENTE", all}});
+        return Column(query);
+    }
+    QSqlDatabase db_;
+};
+
+} // namespace
+
+TEST_F(FirebirdClientQueryTest, AllClientsFlagReturnsEveryClientInCodeOrder)
+{
+    QSqlQuery query = Exec(db_, kClienteIb, {{":P_CDCLIENTE", ""}, {":P_TCDCLIENTE", "T"}});
+    ASSERT_EQ(query.record().count(), 4);
+    EXPECT_EQ(Column(query), codes(1, 200));
+    EXPECT_EQ(Clients(listOf({"000003"}), "T"), codes(1, 200)); // "T" wins over a list
+}
+
+TEST_F(FirebirdClientQueryTest, AListReturnsExactlyTheListedClients)
+{
+    // A seven-digit code that holds a six-digit one, to show that matching is by whole code.
+    Exec(db_, "INSERT INTO CLIENTE VALUES ('0000010', '12345678909', 'Teste', 'F')");
+    struct Case {
+        const char* list;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {";000017;000001;000200;", {"000001", "000017", "000200"}},
+        {";0000010;", {"0000010"}},
+        {";000001;", {"000001"}},
+        {"000001;000017", {"000001", "000017"}}, // outer separators may be left out
+        {";00001;", {}},                         // part of a code is no code
+        {";000999;", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Clients(c.list, ""), c.expected) << c.list;
+}
+
+TEST_F(FirebirdClientQueryTest, InstrGivesThePositionOfAWholeCode)
+{
+    struct Case {
+        const char* list;
+        const char* code;
+        int position;
+    };
+    const Case cases[] = {
+        {";000001;000017;", "000017", 9},
+        {";000001;000017;", "000001", 2},
+        {"000001;000017", "000001", 1},
+        {";0000010;", "000001", 0},
+        {";000001;", "", 0},
+        {"", "000001", 0},
+    };
+    for (const Case& c : cases) {
+        QSqlQuery query = Exec(db_, "SELECT INSTR(:LIST, :CODE) FROM RDB$DATABASE",
+                               {{":LIST", QString(c.list)}, {":CODE", QString(c.code)}});
+        EXPECT_EQ(Column(query), QStringList{QString::number(c.position)}) << c.list << " / " << c.code;
+    }
+}
+
+TEST_F(FirebirdClientQueryTest, AListBeyondTheDeclaredSizeIsRefusedNotCut)
+{
+    const QString longest = listOf(codes(1, 285)); // 1996 characters, within the 2000 declared
+    ASSERT_LE(longest.size(), 2000);
+    EXPECT_EQ(Clients(longest, ""), codes(1, 200));
+
+    QString tooLong = listOf(codes(1, 285)) + "00001;"; // 2002 characters
+    QSqlQuery query(db_);
+    ASSERT_TRUE(query.prepare(kClienteIb));
+    query.bindValue(":P_CDCLIENTE", tooLong);
+    query.bindValue(":P_TCDCLIENTE", "");
+    EXPECT_FALSE(query.exec() && query.next());
+    EXPECT_NE(query.lastError().text().indexOf("string right truncation"), -1)
+        << query.lastError().text().toStdString();
+}
+
+// SQLite has no dialect of its own for the query component: the generic text runs (its INSTR is
+// SQLite's built-in one) and, by its "AND 'A' = 'E'", never returns a row.
+TEST_F(DatabaseFixture, SQLiteGenericClientTextRunsAndReturnsNoRow)
+{
+    QSqlDatabase db = CreateAndOpen(DatabaseKind::SQLite);
+    for (const char* all : {"T", ""}) {
+        QSqlQuery query =
+            Exec(db, kClienteGeneric, {{":P_CDCLIENTE", listOf({"000001"})}, {":P_TCDCLIENTE", all}});
+        EXPECT_TRUE(query.isActive());
+        EXPECT_EQ(Column(query), QStringList{}) << all;
+    }
+}
+
+using FilialQueryTest = DatabaseKindTest;
+
+TEST_P(FilialQueryTest, AllBranchesOrOneByItsStoredCode)
+{
+    QSqlDatabase db = CreateAndOpen(GetParam());
+    struct Case {
+        const char* code;
+        const char* all;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"", "T", {"0001 Matriz", "0002 Filial Campinas", "0003 Filial Santos", "0010 Filial Curitiba"}},
+        {"0003", "T", {"0001 Matriz", "0002 Filial Campinas", "0003 Filial Santos", "0010 Filial Curitiba"}},
+        {"0003", "", {"0003 Filial Santos"}},
+        {"0010", "", {"0010 Filial Curitiba"}},
+        {"3", "", {}}, // the dialog must bring a code to its stored form first
+        {"0004", "", {}},
+        {"", "", {}},
+    };
+    for (const Case& c : cases) {
+        QSqlQuery query =
+            Exec(db, kFilial, {{":P_CDFILIAL", QString(c.code)}, {":P_TCDFILIAL", QString(c.all)}});
+        QStringList shown;
+        while (query.next())
+            shown << query.value(0).toString() + " " + query.value(1).toString();
+        EXPECT_EQ(shown, c.expected) << "code '" << c.code << "', all '" << c.all << "'";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FilialQueryTest,
+                         ::testing::Values(DatabaseKind::Firebird, DatabaseKind::SQLite), KindName);
