@@ -78,8 +78,8 @@ TEST_F(FirebirdClientQueryTest, AListReturnsExactlyTheListedClients)
         {";000017;000001;000200;", {"000001", "000017", "000200"}},
         {";0000010;", {"0000010"}},
         {";000001;", {"000001"}},
-        {"000001;000017", {"000001", "000017"}}, // outer separators may be left out
-        {";00001;", {}},                         // part of a code is no code
+        {"000001;000017;000200", {"000017"}}, // the list must begin and end with a separator
+        {";00001;", {}},                      // part of a code is no code
         {";000999;", {}},
         {"", {}},
     };
@@ -95,12 +95,8 @@ TEST_F(FirebirdClientQueryTest, InstrGivesThePositionOfAWholeCode)
         int position;
     };
     const Case cases[] = {
-        {";000001;000017;", "000017", 9},
-        {";000001;000017;", "000001", 2},
-        {"000001;000017", "000001", 1},
-        {";0000010;", "000001", 0},
-        {";000001;", "", 0},
-        {"", "000001", 0},
+        {";000001;000017;", "000017", 9}, {";000001;000017;", "000001", 2}, {";0000010;", "000001", 0},
+        {";0000010;", "0000010", 2},      {";000001;", "00000", 0},         {"", "000001", 0},
     };
     for (const Case& c : cases) {
         QSqlQuery query = Exec(db_, "SELECT INSTR(:LIST, :CODE) FROM RDB$DATABASE",
