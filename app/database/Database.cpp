@@ -56,8 +56,7 @@ void makeOwnFolder(const std::string& path)
         if (slash == std::string::npos)
             break;
     }
-    struct stat info {
-    };
+    struct stat info;
     if (::stat(path.c_str(), &info) != 0)
         fail("", errno);
     if (!S_ISDIR(info.st_mode))

@@ -43,8 +43,7 @@ protected:
     }
     static unsigned ModeOf(const QString& path)
     {
-        struct stat info {
-        };
+        struct stat info;
         return ::stat(path.toLocal8Bit().constData(), &info) == 0 ? info.st_mode & 0777 : 0;
     }
 
