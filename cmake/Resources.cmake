@@ -21,6 +21,7 @@ function(embed_resources target symbol)
         COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DSYMBOL=${symbol} "-DPAIRS=${pairs_arg}"
                 -P ${PROJECT_SOURCE_DIR}/cmake/EmbedFiles.cmake
         DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/EmbedFiles.cmake
-        COMMENT "Embedding resources ${symbol}")
+        COMMENT "Embedding resources ${symbol}"
+        VERBATIM)
     target_sources(${target} PRIVATE ${out})
 endfunction()
