@@ -22,27 +22,39 @@ public:
 
     // The edit text of an untouched field: literals in place, blank characters elsewhere.
     AnsiString EmptyEditText() const;
-    bool IsLiteral(size_t pos) const;
-    // Whether ch may stand at pos; ch comes back case-converted as the mask says.
+    bool IsLiteral(size_t pos) const; // false past the end
+    // Whether ch may stand at pos (a literal position admits only its literal, no position lies
+    // past the end); ch comes back case-converted as the mask says.
     bool Accepts(size_t pos, char& ch) const;
     // The data text from an edit text: literals dropped unless saved, unfilled positions dropped
-    // (trailing ones; leading ones under '!'), blank characters as blanks.
+    // (trailing ones; leading ones under '!'), blank characters as blanks. With literals saved
+    // every position stays, so the text keeps the mask's shape ("  /  /    ").
+    // EConvertError when the edit text is not as long as the mask.
     AnsiString TextFromEditText(std::string_view editText) const;
-    // Lays a data text into the mask, as a field given that text shows it.
+    // Lays a data text into the mask, as a field given that text shows it. Characters go into the
+    // positions in order (from the end under '!'): a literal position takes its literal and uses up
+    // an equal character of the text; an input position takes the next character that it admits,
+    // a blank (' ' or the blank character) leaves it unfilled, and characters that it does not
+    // admit are skipped. Characters left over are dropped.
     AnsiString EditTextFromText(std::string_view text) const;
     // True when every required position of the edit text is filled.
     bool Complete(std::string_view editText) const;
 
 private:
+    friend class TMaskEditState;
+    bool required(size_t pos) const;
+    void checkLength(std::string_view editText) const;
+
     struct Slot {
-        char maskChar;  // 0 for a literal
+        char maskChar; // 0 for a literal
         char literal;
-        int caseMode;   // 0 none, 1 upper, -1 lower
+        int caseMode; // 0 none, 1 upper, -1 lower
     };
     std::vector<Slot> slots_;
     bool saveLiterals_ = true;
     bool trimLeading_ = false;
     char blank_ = '_';
+    AnsiString source_; // for error messages
 };
 
 // Lays value into mask as the masked edit shows it (its edit text); an empty mask gives the
@@ -52,6 +64,7 @@ AnsiString FormatMaskText(std::string_view mask, std::string_view value);
 // The typing state of a masked edit: the edit text and the cursor, changed by keys.
 class TMaskEditState {
 public:
+    // maxLength 0: unlimited; EInvalidOperation when negative.
     explicit TMaskEditState(std::string_view mask, int maxLength = 0);
 
     const AnsiString& EditText() const { return editText_; }
@@ -61,12 +74,15 @@ public:
     void SetCursor(size_t pos);
 
     // A typed character: true when it changed the text. Unmasked, maxLength limits the length.
+    // Masked, a blank typed at an optional position leaves it unfilled and moves on.
     bool TypeChar(char ch);
     bool Backspace();
     bool Delete();
     void Clear(); // as "select all, delete"
 
 private:
+    size_t nextInput(size_t pos) const; // first input position at or after pos
+
     TEditMask mask_;
     int maxLength_;
     AnsiString editText_;
