@@ -65,29 +65,34 @@ void TReaderContext::ResolveReferences()
     }
 }
 
-void WriteProperty(TObject* obj, const FormProperty& prop, TReaderContext& ctx)
+namespace {
+// name is what is left of a dotted name; errors name the property as written.
+void writeProperty(TObject* obj, std::string_view name, const FormProperty& prop, TReaderContext& ctx)
 {
-    ctx.SetPosition(prop.Line, prop.Name);
     const TMetaClass& cls = obj->ClassType();
-    if (const TPropertyInfo* p = cls.FindProperty(prop.Name); p && p->Write) {
+    if (const TPropertyInfo* p = cls.FindProperty(name); p && p->Write) {
         p->Write(obj, prop.Value, ctx);
         return;
     }
     // A dotted name reaches a sub-object: "Font.Name".
-    if (size_t dot = prop.Name.find('.'); dot != AnsiString::npos) {
-        const TPropertyInfo* p = cls.FindProperty(prop.Name.substr(0, dot));
+    if (size_t dot = name.find('.'); dot != std::string_view::npos) {
+        const TPropertyInfo* p = cls.FindProperty(name.substr(0, dot));
         if (p && p->SubObject) {
             TPersistent* sub = p->SubObject(obj);
             if (!sub)
-                ctx.Error(prop.Name.substr(0, dot) + " is not set");
-            FormProperty inner = prop;
-            inner.Name = prop.Name.substr(dot + 1);
-            WriteProperty(sub, inner, ctx);
-            ctx.SetPosition(prop.Line, prop.Name);
+                ctx.Error(AnsiString(name.substr(0, dot)) + " is not set");
+            writeProperty(sub, name.substr(dot + 1), prop, ctx);
             return;
         }
     }
     ctx.Error("does not exist in " + cls.ClassName());
+}
+} // namespace
+
+void WriteProperty(TObject* obj, const FormProperty& prop, TReaderContext& ctx)
+{
+    ctx.SetPosition(prop.Line, prop.Name);
+    writeProperty(obj, prop.Name, prop, ctx);
 }
 
 namespace {
