@@ -1,9 +1,11 @@
+#include "Connections.h"
 #include "DB.h"
 #include "Package.h"
 
 namespace {
-const TMetaClass* const kClasses[] = {&TField::StaticClass(), &TStringField::StaticClass(),
-                                      &TDataSource::StaticClass()};
+const TMetaClass* const kClasses[] = {&TField::StaticClass(),          &TStringField::StaticClass(),
+                                      &TDataSource::StaticClass(),     &TADOConnection::StaticClass(),
+                                      &TIBDatabase::StaticClass(),     &TIBTransaction::StaticClass()};
 
 void initDb()
 {

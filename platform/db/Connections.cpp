@@ -1,0 +1,335 @@
+#include "Connections.h"
+
+#include "ClassBuilder.h"
+#include "DB.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <atomic>
+
+QString ToQString(std::string_view ansi) { return QString::fromStdString(AnsiToUtf8(ansi)); }
+
+AnsiString FromQString(const QString& text) { return Utf8ToAnsi(text.toStdString()); }
+
+TSqlDialect DialectOfDriver(const QString& driverName)
+{
+    if (driverName == "QIBASE")
+        return sdInterBase;
+    if (driverName == "QOCI")
+        return sdOracle;
+    return sdGeneric;
+}
+
+TSqlDialect DialectOfDbmsName(std::string_view name)
+{
+    const AnsiString lower = LowerCase(name);
+    if (lower.find("sql server") != AnsiString::npos)
+        return sdMSSQL;
+    if (lower.find("oracle") != AnsiString::npos)
+        return sdOracle;
+    if (lower.find("firebird") != AnsiString::npos || lower.find("interbase") != AnsiString::npos)
+        return sdInterBase;
+    return sdGeneric;
+}
+
+TSqlDialect DialectFromName(std::string_view name)
+{
+    static const std::pair<const char*, TSqlDialect> names[] = {
+        {"Generic", sdGeneric}, {"InterBase", sdInterBase}, {"Oracle", sdOracle}, {"MSSQL", sdMSSQL}};
+    for (const auto& [text, dialect] : names)
+        if (SameText(name, text))
+            return dialect;
+    throw EInvalidOperation("Unknown database dialect '" + AnsiString(name) +
+                            "' (Generic, InterBase, Oracle or MSSQL expected)");
+}
+
+namespace {
+
+QString newConnectionName()
+{
+    static std::atomic<int> counter{0};
+    return QString("ped.connection.%1").arg(++counter);
+}
+
+AnsiString nameOf(const TComponent& c) { return c.Name().empty() ? c.ClassName() : c.Name(); }
+
+// The first row's first column of a query, or "" when it fails.
+QString firstValue(QSqlDatabase& database, const char* sql)
+{
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    return query.exec(sql) && query.next() ? query.value(0).toString() : QString();
+}
+
+} // namespace
+
+TCustomConnection::TCustomConnection(TComponent* owner) : TComponent(owner), connectionName_(newConnectionName()) {}
+
+TCustomConnection::~TCustomConnection()
+{
+    if (connected_)
+        disconnect();
+}
+
+void TCustomConnection::SetConnected(bool connected)
+{
+    if (connected == connected_)
+        return;
+    connected ? connect() : disconnect();
+}
+
+QSqlDatabase TCustomConnection::Database() const
+{
+    return connected_ ? QSqlDatabase::database(connectionName_, false) : QSqlDatabase();
+}
+
+void TCustomConnection::connect()
+{
+    const TConnectSpec spec = ConnectSpec();
+    const AnsiString where = FromQString(spec.DatabaseName);
+    auto fail = [&](const AnsiString& why) {
+        throw EDatabaseError(nameOf(*this) + ": cannot connect to the database " + where + " (" +
+                             FromQString(spec.Driver) + "): " + why);
+    };
+    if (spec.DatabaseName.isEmpty())
+        throw EDatabaseError(nameOf(*this) + ": cannot connect: no database is set");
+    if (spec.MustExist && !QFileInfo(spec.DatabaseName).isFile())
+        fail("the file does not exist");
+    if (!QSqlDatabase::isDriverAvailable(spec.Driver))
+        fail("the Qt SQL driver is not available");
+
+    QString error;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(spec.Driver, connectionName_);
+        database.setDatabaseName(spec.DatabaseName);
+        database.setHostName(spec.Host);
+        if (spec.Port >= 0)
+            database.setPort(spec.Port);
+        database.setUserName(spec.User);
+        database.setPassword(spec.Password);
+        database.setConnectOptions(spec.Options);
+        if (database.open()) {
+            TSqlDialect dialect = sdGeneric;
+            error = AfterOpen(database, dialect);
+            if (error.isEmpty()) {
+                dialect_ = dialect;
+                connected_ = true;
+                return;
+            }
+            database.close();
+        } else {
+            error = database.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+    fail(FromQString(error));
+}
+
+void TCustomConnection::disconnect()
+{
+    // The data sets' Qt queries must go before the connection does.
+    for (TDataSet* ds : std::vector<TDataSet*>(clients_))
+        ds->Close();
+    connected_ = false;
+    QSqlDatabase::database(connectionName_, false).close();
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+QString TCustomConnection::AfterOpen(QSqlDatabase& database, TSqlDialect& dialect) const
+{
+    dialect = DialectOfDriver(database.driverName());
+    return {};
+}
+
+void TCustomConnection::AddClient(TDataSet* dataSet)
+{
+    if (std::find(clients_.begin(), clients_.end(), dataSet) == clients_.end()) {
+        clients_.push_back(dataSet);
+        FreeNotification(dataSet);
+    }
+}
+
+void TCustomConnection::RemoveClient(TDataSet* dataSet)
+{
+    clients_.erase(std::remove(clients_.begin(), clients_.end(), dataSet), clients_.end());
+}
+
+void TCustomConnection::Notification(TComponent* component, bool removing)
+{
+    if (removing)
+        clients_.erase(std::remove(clients_.begin(), clients_.end(), component), clients_.end());
+}
+
+void TADOConnection::SetDialectName(const AnsiString& v)
+{
+    if (!v.empty())
+        DialectFromName(v); // refuse an unknown name where it is set
+    dialectName_ = v;
+}
+
+TCustomConnection::TConnectSpec TADOConnection::ConnectSpec() const
+{
+    TConnectSpec spec;
+    spec.Driver = ToQString(driverName_);
+    spec.DatabaseName = ToQString(databaseName_);
+    spec.Host = ToQString(hostName_);
+    spec.Port = port_;
+    spec.User = ToQString(userName_);
+    spec.Password = ToQString(password_);
+    spec.Options = ToQString(connectOptions_);
+    // SQLite would create a missing file: a wrong path must not pass for an empty database.
+    spec.MustExist = spec.Driver == "QSQLITE" && spec.DatabaseName != ":memory:" &&
+                     !spec.DatabaseName.startsWith("file:");
+    return spec;
+}
+
+TSqlDialect TADOConnection::ExpectedDialect() const
+{
+    return dialectName_.empty() ? DialectOfDriver(ToQString(driverName_)) : DialectFromName(dialectName_);
+}
+
+QString TADOConnection::AfterOpen(QSqlDatabase& database, TSqlDialect& dialect) const
+{
+    if (database.driverName() == "QSQLITE") {
+        // SQLite opens any file; only a first read shows whether it is a database.
+        QSqlQuery probe(database);
+        if (!probe.exec("SELECT COUNT(*) FROM sqlite_master"))
+            return probe.lastError().text();
+    }
+    dialect = ExpectedDialect();
+    if (dialectName_.empty() && database.driverName() == "QODBC") {
+        // Qt gives no access to SQLGetInfo's DBMS name: ask the database for its version banner.
+        for (const char* sql : {"SELECT @@VERSION", "SELECT BANNER FROM V$VERSION"})
+            if (TSqlDialect d = DialectOfDbmsName(FromQString(firstValue(database, sql))); d != sdGeneric) {
+                dialect = d;
+                return {};
+            }
+        if (!firstValue(database, "SELECT 1 FROM RDB$DATABASE").isEmpty())
+            dialect = sdInterBase;
+    }
+    return {};
+}
+
+TIBDatabase::TIBDatabase(TComponent* owner) : TCustomConnection(owner) {}
+
+AnsiString TIBDatabase::Param(std::string_view name) const
+{
+    for (const AnsiString& line : params_.Lines) {
+        const size_t eq = line.find('=');
+        if (SameText(Trim(line.substr(0, eq)), name))
+            return eq == AnsiString::npos ? AnsiString() : line.substr(eq + 1);
+    }
+    return {};
+}
+
+AnsiString TIBDatabase::CharacterSet() const
+{
+    const AnsiString set = Trim(Param("lc_ctype"));
+    return set.empty() ? "WIN1252" : set;
+}
+
+void TIBDatabase::SetDefaultTransaction(TIBTransaction* t)
+{
+    defaultTransaction_ = t;
+    if (t)
+        FreeNotification(t);
+}
+
+void TIBDatabase::Notification(TComponent* component, bool removing)
+{
+    TCustomConnection::Notification(component, removing);
+    if (removing && component == defaultTransaction_)
+        defaultTransaction_ = nullptr;
+}
+
+TCustomConnection::TConnectSpec TIBDatabase::ConnectSpec() const
+{
+    static const char* const known[] = {"user_name", "password", "lc_ctype", "sql_role_name"};
+    for (const AnsiString& line : params_.Lines) {
+        const AnsiString name = Trim(line.substr(0, line.find('=')));
+        if (!name.empty() && std::none_of(std::begin(known), std::end(known),
+                                          [&](const char* k) { return SameText(name, k); }))
+            throw EDatabaseError(Name() + ": unknown parameter '" + name + "' in Params");
+    }
+    TConnectSpec spec;
+    spec.Driver = "QIBASE";
+    // "host:file" or "host/port:file"; a path of its own starts with '/' (or a drive letter).
+    AnsiString file = databaseName_, host;
+    if (size_t colon = file.find(':'); colon != AnsiString::npos && colon > 1 && file.find('/') > colon) {
+        host = file.substr(0, colon);
+        file = file.substr(colon + 1);
+        if (size_t slash = host.find('/'); slash != AnsiString::npos) {
+            spec.Port = static_cast<int>(StrToIntDef(host.substr(slash + 1), -1));
+            host = host.substr(0, slash);
+        }
+    }
+    spec.DatabaseName = ToQString(file);
+    spec.Host = ToQString(host);
+    spec.MustExist = host.empty();
+    spec.User = ToQString(Param("user_name"));
+    spec.Password = ToQString(Param("password"));
+    if (AnsiString role = Trim(Param("sql_role_name")); !role.empty())
+        spec.Options = "ISC_DPB_SQL_ROLE_NAME=" + ToQString(role);
+    return spec;
+}
+
+TIBTransaction::TIBTransaction(TComponent* owner) : TComponent(owner)
+{
+    params_.Lines = {"read", "read_committed", "rec_version", "nowait"};
+}
+
+void TIBTransaction::SetDefaultDatabase(TIBDatabase* database)
+{
+    defaultDatabase_ = database;
+    if (database)
+        FreeNotification(database);
+}
+
+bool TIBTransaction::ReadOnly() const
+{
+    auto has = [&](const char* word) {
+        return std::any_of(params_.Lines.begin(), params_.Lines.end(),
+                           [&](const AnsiString& l) { return SameText(Trim(l), word); });
+    };
+    return has("read") && !has("write");
+}
+
+void TIBTransaction::Notification(TComponent* component, bool removing)
+{
+    if (removing && component == defaultDatabase_)
+        defaultDatabase_ = nullptr;
+}
+
+template <typename T> static void ignoreValue(T&, const FormValue&, TReaderContext&) {}
+
+BEGIN_CLASS(TCustomConnection)
+    .Property("Connected", &TCustomConnection::SetConnected)
+    .Custom("LoginPrompt", ignoreValue<TCustomConnection>)
+END_CLASS
+
+BEGIN_CLASS(TADOConnection)
+    .Property("DriverName", &TADOConnection::SetDriverName)
+    .Property("DatabaseName", &TADOConnection::SetDatabaseName)
+    .Property("HostName", &TADOConnection::SetHostName)
+    .Property("Port", &TADOConnection::SetPort)
+    .Property("UserName", &TADOConnection::SetUserName)
+    .Property("Password", &TADOConnection::SetPassword)
+    .Property("ConnectOptions", &TADOConnection::SetConnectOptions)
+    .Property("DialectName", &TADOConnection::SetDialectName)
+END_CLASS
+
+BEGIN_CLASS(TIBDatabase)
+    .Property("DatabaseName", &TIBDatabase::SetDatabaseName)
+    .Strings("Params", &TIBDatabase::Params)
+    .Property("SQLDialect", &TIBDatabase::SetSQLDialect)
+    .Reference("DefaultTransaction", &TIBDatabase::SetDefaultTransaction)
+END_CLASS
+
+BEGIN_CLASS(TIBTransaction)
+    .Reference("DefaultDatabase", &TIBTransaction::SetDefaultDatabase)
+    .Strings("Params", &TIBTransaction::Params)
+    .Custom("Active", ignoreValue<TIBTransaction>)
+END_CLASS

@@ -1,0 +1,159 @@
+#pragma once
+// The connections queries read through, on Qt SQL drivers: the InterBase-family path (TIBDatabase
+// with its TIBTransaction; Firebird through QIBASE) and the other path (TADOConnection: SQLite,
+// ODBC, PostgreSQL or any other Qt driver).
+#include "Classes.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <vector>
+
+class TDataSet;
+
+// Code page 1252 text to and from the QStrings the drivers take.
+QString ToQString(std::string_view ansi);
+AnsiString FromQString(const QString& text);
+
+// The dialect whose query text a query runs (see TADOIBQuery::ChosenSQL).
+enum TSqlDialect { sdGeneric, sdInterBase, sdOracle, sdMSSQL };
+
+// What the Qt driver's name tells: QIBASE InterBase, QOCI Oracle, everything else generic
+// (QODBC included: its dialect depends on the database behind it).
+TSqlDialect DialectOfDriver(const QString& driverName);
+// What a DBMS name or version banner tells ("Microsoft SQL Server 2019 ...", "Oracle Database 19c
+// ...", "Firebird", "InterBase"); generic for anything else.
+TSqlDialect DialectOfDbmsName(std::string_view name);
+// "Generic", "InterBase", "Oracle", "MSSQL" (any case); EInvalidOperation naming the text otherwise.
+TSqlDialect DialectFromName(std::string_view name);
+
+class TCustomConnection : public TComponent {
+    DECLARE_CLASS(TCustomConnection, TComponent)
+public:
+    explicit TCustomConnection(TComponent* owner);
+    ~TCustomConnection() override;
+
+    bool Connected() const { return connected_; }
+    // Connecting raises EDatabaseError with the driver's message, naming the component and the
+    // database (never the password); disconnecting closes the data sets that read through it first.
+    void SetConnected(bool connected);
+    // This component's own Qt connection; an invalid QSqlDatabase while not connected.
+    QSqlDatabase Database() const;
+    const QString& ConnectionName() const { return connectionName_; }
+    // The dialect learned when connecting; before that, what the settings and the driver's name tell.
+    TSqlDialect Dialect() const { return connected_ ? dialect_ : ExpectedDialect(); }
+
+    void AddClient(TDataSet* dataSet);
+    void RemoveClient(TDataSet* dataSet);
+    void Notification(TComponent* component, bool removing) override;
+
+protected:
+    struct TConnectSpec {
+        QString Driver, Host, DatabaseName, User, Password, Options;
+        int Port = -1;
+        bool MustExist = false; // a local file, checked before the driver sees it
+    };
+    virtual TConnectSpec ConnectSpec() const = 0;
+    virtual TSqlDialect ExpectedDialect() const = 0;
+    // Runs on the open connection: checks that it really is a database and learns the dialect.
+    // Returns an error text, or "" when all is well.
+    virtual QString AfterOpen(QSqlDatabase& database, TSqlDialect& dialect) const;
+
+private:
+    void connect();
+    void disconnect();
+
+    QString connectionName_;
+    bool connected_ = false;
+    TSqlDialect dialect_ = sdGeneric;
+    std::vector<TDataSet*> clients_;
+};
+
+// The other path: any Qt driver, with the settings the host gives it.
+class TADOConnection : public TCustomConnection {
+    DECLARE_CLASS(TADOConnection, TCustomConnection)
+public:
+    using TCustomConnection::TCustomConnection;
+
+    const AnsiString& DriverName() const { return driverName_; } // "QSQLITE", "QODBC", "QPSQL", ...
+    void SetDriverName(const AnsiString& v) { driverName_ = v; }
+    const AnsiString& DatabaseName() const { return databaseName_; } // a file, or an ODBC data source
+    void SetDatabaseName(const AnsiString& v) { databaseName_ = v; }
+    const AnsiString& HostName() const { return hostName_; }
+    void SetHostName(const AnsiString& v) { hostName_ = v; }
+    int Port() const { return port_; }
+    void SetPort(int v) { port_ = v; }
+    const AnsiString& UserName() const { return userName_; }
+    void SetUserName(const AnsiString& v) { userName_ = v; }
+    void SetPassword(const AnsiString& v) { password_ = v; }
+    const AnsiString& ConnectOptions() const { return connectOptions_; } // Qt's driver options
+    void SetConnectOptions(const AnsiString& v) { connectOptions_ = v; }
+    // "" learns the dialect from the driver (ODBC: from the database's own version query);
+    // otherwise one of DialectFromName's names, which wins.
+    const AnsiString& DialectName() const { return dialectName_; }
+    void SetDialectName(const AnsiString& v);
+
+protected:
+    TConnectSpec ConnectSpec() const override;
+    TSqlDialect ExpectedDialect() const override;
+    QString AfterOpen(QSqlDatabase& database, TSqlDialect& dialect) const override;
+
+private:
+    AnsiString driverName_ = "QSQLITE", databaseName_, hostName_, userName_, password_, connectOptions_,
+               dialectName_;
+    int port_ = -1;
+};
+
+class TIBTransaction;
+
+// The InterBase-family path: a Firebird database through QIBASE. DatabaseName is the file, or
+// "host:file" / "host/port:file" for a server. Params: "user_name=", "password=", "lc_ctype="
+// (WIN1252 when not given), "sql_role_name=". The driver always talks UTF8 to the engine, which
+// converts to and from the database's WIN1252 columns, so lc_ctype names the texts' code page and
+// is not sent.
+class TIBDatabase : public TCustomConnection {
+    DECLARE_CLASS(TIBDatabase, TCustomConnection)
+public:
+    explicit TIBDatabase(TComponent* owner);
+
+    const AnsiString& DatabaseName() const { return databaseName_; }
+    void SetDatabaseName(const AnsiString& v) { databaseName_ = v; }
+    TStrings* Params() { return &params_; }
+    AnsiString Param(std::string_view name) const; // "" when not given
+    AnsiString CharacterSet() const;
+    int SQLDialect() const { return sqlDialect_; }
+    void SetSQLDialect(int v) { sqlDialect_ = v; }
+    TIBTransaction* DefaultTransaction() const { return defaultTransaction_; }
+    void SetDefaultTransaction(TIBTransaction* t);
+    void Notification(TComponent* component, bool removing) override;
+
+protected:
+    TConnectSpec ConnectSpec() const override;
+    TSqlDialect ExpectedDialect() const override { return sdInterBase; }
+
+private:
+    AnsiString databaseName_;
+    TStrings params_;
+    int sqlDialect_ = 3;
+    TIBTransaction* defaultTransaction_ = nullptr;
+};
+
+// The transaction settings of the InterBase path. Qt runs every statement in a transaction of
+// its own and takes no transaction parameters, so Params ("read", "read_committed", "rec_version",
+// "nowait" by default) are kept for what they say: with "read" and no "write" the queries on this
+// transaction refuse every statement but a SELECT.
+class TIBTransaction : public TComponent {
+    DECLARE_CLASS(TIBTransaction, TComponent)
+public:
+    explicit TIBTransaction(TComponent* owner);
+
+    TIBDatabase* DefaultDatabase() const { return defaultDatabase_; }
+    void SetDefaultDatabase(TIBDatabase* database);
+    TStrings* Params() { return &params_; }
+    bool ReadOnly() const;
+    void Notification(TComponent* component, bool removing) override;
+
+private:
+    TIBDatabase* defaultDatabase_ = nullptr;
+    TStrings params_;
+};
