@@ -1,0 +1,121 @@
+#pragma once
+// Report definitions: a small INI-like text that a report author writes by hand.
+//
+//   ; a comment (outside query sections)
+//   [Report]
+//   Code = Ped03400
+//   Title = Pedido Parcialmente Atendido
+//
+//   [Query]                      the report's query, verbatim up to the next section; a read-only
+//   SELECT ... :P_CDFILIAL ...   SELECT (or WITH); its ":NAME" markers are the report's parameters
+//   [Query IB]                   optional texts per database dialect: IB, Oracle, MSSQL
+//
+//   [Lookup NMFILIAL]            a small query for the header, run with the report's parameters;
+//   SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL      its rows are joined with ", "
+//
+//   [Header]                     label | value | optional condition NAME=value
+//   Filial   | {P_CDFILIAL} - {NMFILIAL}        {NAME}: a parameter (dates dd/mm/yyyy), a lookup,
+//   Clientes | Todos | L_CLIENTE=T              or a column of the first row; "{{" is a "{"
+//   Clientes | {CLIENTES}                       the first line of a label whose condition holds wins
+//
+//   [Columns]                    field | title | width in mm | left, right or center | format
+//   QTPEDIDA | Qt. pedida | 24 | right | 0.000       formats: text, date, 0, 0.0, 0.00, ...
+//
+//   [Group]                      one grouping level: a change of Field starts a new group
+//   Field = CDCLIENTE
+//   Header = Cliente {CDCLIENTE} - {NMRAZSOCCLIE}    templates over the group's first row
+//   Footer = Total do cliente {CDCLIENTE}
+//
+//   [Totals]                     sums per group and over the report, of number columns
+//   Fields = QTPEDIDA, QTATENDIDA
+//   Caption = Total geral
+//
+// Texts here are code page 1252; the files are UTF-8 (see ReportFiles.h).
+#include "AnsiString.h"
+#include "Exceptions.h"
+#include "ReportDocument.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// A fault in a report definition or in running it: the message names the file and the line.
+class EReportError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// "{NAME}" placeholders between literal pieces.
+struct TReportTemplate {
+    struct Piece {
+        bool IsName = false;
+        AnsiString Text; // the literal, or the name
+    };
+    std::vector<Piece> Pieces;
+    int Line = 0;
+};
+
+struct TReportColumn {
+    enum Kind { Text, Date, Number };
+    AnsiString Field, Title;
+    double Width = 20; // mm
+    TReportText::Align Alignment = TReportText::Left;
+    Kind Format = Text;
+    int Decimals = 0; // Number
+    int Line = 0;
+};
+
+struct TReportLookup {
+    AnsiString Name, Sql;
+    int Line = 0;
+};
+
+struct TReportHeaderLine {
+    AnsiString Label;
+    TReportTemplate Value;
+    AnsiString WhenName, WhenValue; // no condition when WhenName is empty
+    int Line = 0;
+};
+
+struct TReportGroup {
+    AnsiString Field;
+    TReportTemplate Header, Footer;
+    int Line = 0;
+};
+
+struct TReportTotals {
+    std::vector<AnsiString> Fields;
+    AnsiString Caption = "Total geral";
+    int Line = 0;
+};
+
+struct TReportDefinition {
+    AnsiString FileName;
+    AnsiString Code, Title;
+    AnsiString Sql, SqlIB, SqlOracle, SqlMSSQL;
+    int SqlLine = 0;
+    std::vector<TReportLookup> Lookups;
+    std::vector<TReportHeaderLine> Header;
+    std::vector<TReportColumn> Columns;
+    std::optional<TReportGroup> Group;
+    TReportTotals Totals; // no totals when Fields is empty
+
+    // The markers of the query texts, each name once, in order of first appearance.
+    std::vector<AnsiString> ParamNames() const;
+    const TReportLookup* FindLookup(std::string_view name) const;
+    // "<file>, line N: <what>"
+    [[noreturn]] void Fail(int line, std::string_view what) const;
+};
+
+// A pure function of the text; EReportError naming fileName and the line of the first fault.
+TReportDefinition ParseReportDefinition(std::string_view text, std::string_view fileName);
+
+// Only the [Report] section's Code and Title, for listing; nullopt when the text has none.
+struct TReportHeading {
+    AnsiString Code, Title;
+};
+std::optional<TReportHeading> ReadReportHeading(std::string_view text);
+
+// The definition a new report starts from: the given one with a new title, else a skeleton.
+AnsiString NewReportDefinitionText(const AnsiString& code, const AnsiString& title,
+                                   const AnsiString* basedOn = nullptr);

@@ -1,0 +1,35 @@
+#pragma once
+// Report definition files in the report directory. The files are UTF-8 (a leading byte-order mark
+// is allowed); in memory their text is code page 1252 like every text of the system.
+#include "ReportDefinition.h"
+
+#include <vector>
+
+// The folder the report base form lists definitions from; the host sets it from its settings.
+void SetReportDirectory(const AnsiString& directory);
+AnsiString ReportDirectory();
+
+// Definition files end in this extension.
+constexpr const char* kReportExtension = ".rpt";
+
+struct TReportDefinitionInfo {
+    AnsiString FileName; // "Ped03400.rpt"
+    AnsiString Path;     // directory and file name
+    AnsiString Title;
+};
+// The definitions in the directory whose [Report] Code equals code (ignoring case), sorted by title
+// and then by file name. A missing directory has none; files whose Code and Title cannot be read
+// are left out (they belong to no report code).
+std::vector<TReportDefinitionInfo> ListReportDefinitions(const AnsiString& directory, const AnsiString& code);
+
+// The file's text; EReportError naming the file (and the line of bytes that are no UTF-8 or no
+// character of code page 1252) when it cannot be read.
+AnsiString ReadReportFile(const AnsiString& path);
+TReportDefinition LoadReportDefinition(const AnsiString& path);
+// Writes the text as UTF-8 through a temporary file renamed into place: a failure leaves the old
+// file (or no file) as it was, and raises EReportError naming the path.
+void WriteReportFile(const AnsiString& path, const AnsiString& text);
+// Writes bytes the same way.
+void WriteFileAtomically(const AnsiString& path, const std::string& bytes);
+// A file name for a new definition of the code that no file in the directory has yet.
+AnsiString NewReportDefinitionPath(const AnsiString& directory, const AnsiString& code);
