@@ -150,6 +150,15 @@ public:
         return *this;
     }
 
+    template <typename R, typename... A> ClassBuilder& Method(const char* name, R (T::*m)(A...) const)
+    {
+        meta_.Methods.push_back({name, [m](TObject* o) -> std::any {
+                                     const T* t = static_cast<const T*>(o);
+                                     return std::function<R(A...)>([t, m](A... a) { return (t->*m)(a...); });
+                                 }});
+        return *this;
+    }
+
     template <typename U> ClassBuilder& Field(const char* name, U* T::*member)
     {
         meta_.Fields.push_back({name, [member](TObject* o, TComponent* c) {

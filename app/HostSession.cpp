@@ -1,0 +1,79 @@
+#include "HostSession.h"
+
+#include "DtmDBGeral.h"
+#include "Forms.h"
+#include "Orvalis.h"
+#include "Qrdesign.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+HostSession::HostSession(const HostSettings& settings, TWidgetBackend& backend)
+    : scope_(std::make_unique<TApplicationScope>(backend))
+{
+    Application->Title = "Pedidos";
+    for (const char* name : {"_vcl", "_db", "_orv", "_qr", "_frm"})
+        LoadPackage(name);
+    if (settings.Database.Kind == DatabaseKind::Firebird)
+        EnsureFirebirdLockFolder();
+    if (settings.CreateIfMissing) {
+        databaseCreated_ = OpenOrCreateSampleDatabase(settings.Database, "pedhost-setup").Created;
+        QSqlDatabase::removeDatabase("pedhost-setup");
+    }
+    TdtmDBGeral* module = CreateDataModule(settings.Database);
+    SetHostBranch(settings.BranchCode, module->BranchName(settings.BranchCode), settings.Bound);
+    SetReportDirectory(Utf8ToAnsi(settings.ReportDirectory.toStdString()));
+}
+
+HostSession::~HostSession()
+{
+    scope_.reset(); // the forms and the data module go before the packages
+    if (package_)
+        UnloadPackage(package_);
+}
+
+void HostSession::loadPackage()
+{
+    if (package_)
+        return;
+    package_ = LoadPackage("Pkg_Ped03400");
+    iniProc_ = GetPackageRoutine<void()>(package_, "IniProc");
+    boIdCriado_ = GetPackageRoutine<bool>(package_, "boIdCriado");
+}
+
+void HostSession::OpenDialog()
+{
+    loadPackage();
+    Application->Dispatch([this] { iniProc_(); });
+}
+
+TCustomForm* HostSession::Dialog() const
+{
+    if (!DialogCreated() || !Screen)
+        return nullptr;
+    for (TCustomForm* f : Screen->Forms())
+        if (f->ClassName() == "TfrmRelPedParcAtend")
+            return f;
+    return nullptr;
+}
+
+bool HostSession::DialogCreated() const { return boIdCriado_ && *boIdCriado_; }
+
+AnsiString HostSession::ClientList() const
+{
+    TCustomForm* dialog = Dialog();
+    if (!dialog)
+        return {};
+    // The dialog publishes its list for the host; reached by name, as the package is not linked.
+    const TMethodInfo* m = dialog->ClassType().FindMethod("ListaCliente");
+    if (!m)
+        return {};
+    auto get = std::any_cast<std::function<const AnsiString&()>>(m->Bind(dialog));
+    return get();
+}
+
+ScriptHost HostSession::ForScripts()
+{
+    return {[this] { OpenDialog(); }, [this] { return Dialog(); }, [this] { return DialogCreated(); },
+            [this] { return ClientList(); }};
+}

@@ -1,0 +1,39 @@
+#pragma once
+// One run of the host: the application objects on a backend, the database and its data module,
+// the current branch, the report folder, and the order module's package.
+#include "HostSettings.h"
+#include "Package.h"
+#include "ScriptRunner.h"
+
+#include <memory>
+
+class TApplicationScope;
+class TWidgetBackend;
+class TCustomForm;
+class TdtmDBGeral;
+
+class HostSession {
+public:
+    // EDatabaseError, EPackageError and friends name what could not be set up.
+    HostSession(const HostSettings& settings, TWidgetBackend& backend);
+    ~HostSession();
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+
+    bool DatabaseCreated() const { return databaseCreated_; }
+    // The menu entry: loads the package on first use and calls its IniProc, through the dispatch.
+    void OpenDialog();
+    TCustomForm* Dialog() const;
+    bool DialogCreated() const;
+    AnsiString ClientList() const;
+    ScriptHost ForScripts();
+
+private:
+    void loadPackage();
+
+    std::unique_ptr<TApplicationScope> scope_;
+    bool databaseCreated_ = false;
+    HMODULE package_ = nullptr;
+    void (*iniProc_)() = nullptr;
+    bool* boIdCriado_ = nullptr;
+};

@@ -1,0 +1,41 @@
+#include "MainWindow.h"
+
+#include "HostSession.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+
+MainWindow::MainWindow() : area_(new QMdiArea(this))
+{
+    setWindowTitle(QString::fromUtf8("Pedidos"));
+    area_->setBackground(QColor(0x80, 0x80, 0x80));
+    setCentralWidget(area_);
+    QMenu* orders = menuBar()->addMenu(QString::fromUtf8("&Pedidos"));
+    QMenu* reports = orders->addMenu(QString::fromUtf8("&Relatórios"));
+    QAction* partial = reports->addAction(QString::fromUtf8("Pedido Parcialmente Atendido"));
+    partial->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(partial, &QAction::triggered, this, &MainWindow::openPartialOrders);
+    orders->addSeparator();
+    QAction* quit = orders->addAction(QString::fromUtf8("&Sair"));
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    QMenu* windows = menuBar()->addMenu(QString::fromUtf8("&Janelas"));
+    windows->addAction(QString::fromUtf8("Em &cascata"), area_, &QMdiArea::cascadeSubWindows);
+    windows->addAction(QString::fromUtf8("Lado a &lado"), area_, &QMdiArea::tileSubWindows);
+    statusBar()->showMessage(QString::fromUtf8("Pronto"));
+    resize(900, 600);
+}
+
+void MainWindow::openPartialOrders()
+{
+    if (!session_)
+        return;
+    try {
+        session_->OpenDialog();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(this, windowTitle(), QString::fromStdString(AnsiToUtf8(e.what())));
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The host's main window: an MDI area and the order module's menu.
+#include <QMainWindow>
+
+class QMdiArea;
+class HostSession;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow();
+    QMdiArea* Area() const { return area_; }
+    void SetSession(HostSession* session) { session_ = session; }
+
+private:
+    void openPartialOrders();
+
+    QMdiArea* area_;
+    HostSession* session_ = nullptr;
+};
