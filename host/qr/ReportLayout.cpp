@@ -6,7 +6,7 @@
 namespace {
 
 constexpr double kLeft = 10, kRight = 200, kTop = 10;
-constexpr double kBodyBottom = 282; // the footer line lies below
+constexpr double kBodyBottom = 280; // the footer line lies below
 constexpr double kRowHeight = 4.2, kFontSize = 8;
 constexpr double kLabelWidth = 26;
 

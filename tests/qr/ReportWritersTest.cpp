@@ -1,0 +1,136 @@
+#include "ReportLayout.h"
+#include "ReportWriters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TReportDocument sampleDocument()
+{
+    static const TReportDefinition def = ParseReportDefinition(
+        "[Report]\nCode = W01\nTitle = Relat\xF3rio <teste> & \"aspas\"\n"
+        "[Query]\nSELECT C, P, Q FROM T\n"
+        "[Columns]\nC | Cliente | 30\nP | Produto | 80\nQ | Qt. pendente | 30 | right | 0.000\n"
+        "[Totals]\nFields = Q\n",
+        "W01.rpt");
+    TReportData data;
+    data.Columns = {"C", "P", "Q"};
+    data.Rows = {{AnsiString("000001"), AnsiString("Feij\xE3o; carioca"), 2.5},
+                 {AnsiString("000017"), AnsiString("Caf\xE9 \"extra\" "), 1234.0},
+                 {AnsiString("000042"), AnsiString("A\r\nB"), 0.25}};
+    TParams params;
+    return LayOutReport({def, data, {{"Per\xEDodo", "01/01/2024 a 31/01/2024"}}, params, EncodeDate(2024, 2, 1)});
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(ReportWriters, CsvIsUtf8WithBomSemicolonsAndQuotesWhereNeeded)
+{
+    const std::string csv = ReportToCsv(sampleDocument());
+    EXPECT_EQ(csv, "\xEF\xBB\xBF"
+                   "\"Relat\xC3\xB3rio <teste> & \"\"aspas\"\"\"\r\n"
+                   "Per\xC3\xADodo;01/01/2024 a 31/01/2024\r\n"
+                   "\r\n"
+                   "Cliente;Produto;Qt. pendente\r\n"
+                   "000001;\"Feij\xC3\xA3o; carioca\";2,500\r\n"
+                   "000017;\"Caf\xC3\xA9 \"\"extra\"\" \";1.234,000\r\n"
+                   "000042;\"A\r\nB\";0,250\r\n"
+                   "Total geral;;1.236,750\r\n");
+}
+
+TEST(ReportWriters, HtmlIsEscapedUtf8)
+{
+    const std::string html = ReportToHtml(sampleDocument());
+    EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+    EXPECT_NE(html.find("<h1>Relat\xC3\xB3rio &lt;teste&gt; &amp; &quot;aspas&quot;</h1>"), std::string::npos);
+    EXPECT_NE(html.find("<td>Caf\xC3\xA9 &quot;extra&quot; </td><td class=\"num\">1.234,000</td>"), std::string::npos);
+    EXPECT_NE(html.find("<tr class=\"total\"><td>Total geral</td><td></td><td class=\"num\">1.236,750</td>"),
+              std::string::npos);
+    EXPECT_EQ(html.find("<teste>"), std::string::npos);
+}
+
+TEST(ReportWriters, SavesEachFormatByItsExtension)
+{
+    QTemporaryDir dir;
+    const TReportDocument doc = sampleDocument();
+    for (const char* name : {"r.csv", "r.HTML", "r.htm", "r.pdf"}) {
+        const QString path = dir.filePath(name);
+        SaveReport(doc, path.toStdString());
+        EXPECT_FALSE(readAll(path).isEmpty()) << name;
+    }
+    EXPECT_EQ(readAll(dir.filePath("r.csv")).toStdString(), ReportToCsv(doc));
+    EXPECT_TRUE(readAll(dir.filePath("r.pdf")).startsWith("%PDF"));
+
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", dir.filePath("r.pdf"), "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    for (const char* t : {"000001", "Feij\xC3\xA3o; carioca", "1.234,000", "Total geral", "1.236,750",
+                          "P\xC3\xA1gina 1 de 1", "Emitido em 01/02/2024"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+}
+
+TEST(ReportWriters, AFailedSaveLeavesNoFileAndNamesThePath)
+{
+    QTemporaryDir dir;
+    const TReportDocument doc = sampleDocument();
+    const QString locked = dir.filePath("locked");
+    ASSERT_TRUE(QDir().mkdir(locked));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool root = QFile(locked + "/probe").open(QIODevice::WriteOnly);
+    for (const char* name : {"/r.pdf", "/r.csv", "/r.html"}) {
+        const AnsiString path = (locked + name).toStdString();
+        if (!root) {
+            try {
+                SaveReport(doc, path);
+                ADD_FAILURE() << "no error for " << path;
+            } catch (const EReportError& e) {
+                EXPECT_EQ(e.Message().rfind(path + ": cannot be written", 0), 0u) << e.Message();
+            }
+        }
+        const AnsiString missing = (dir.path() + "/no/folder" + name).toStdString();
+        EXPECT_THROW(SaveReport(doc, missing), EReportError) << missing;
+    }
+    QFile::remove(locked + "/probe");
+    EXPECT_TRUE(QDir(locked).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    try {
+        SaveReport(doc, dir.filePath("r.xls").toStdString());
+        ADD_FAILURE() << "no error for .xls";
+    } catch (const EReportError& e) {
+        EXPECT_NE(e.Message().find("PDF, CSV or HTML"), std::string::npos) << e.Message();
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("r.xls")));
+}
+
+TEST(ReportWriters, AFailedSaveKeepsTheFileThatWasThere)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("r.csv");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool root = QFile(dir.filePath("probe")).open(QIODevice::WriteOnly);
+    if (!root) {
+        EXPECT_THROW(SaveReport(sampleDocument(), path.toStdString()), EReportError);
+    }
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (root)
+        GTEST_SKIP() << "running as root: folder permissions do not apply";
+    EXPECT_EQ(readAll(path), "old");
+}
