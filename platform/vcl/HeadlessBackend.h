@@ -38,6 +38,7 @@ class THeadlessBackend : public TWidgetBackend {
 public:
     void Queue(TAnswer answer) { answers_.push_back(std::move(answer)); }
     size_t PendingAnswers() const { return answers_.size(); }
+    void ClearAnswers() { answers_.clear(); }
     const std::vector<TInteraction>& Interactions() const { return interactions_; }
     void ClearInteractions() { interactions_.clear(); }
     // The messages shown, in order.
