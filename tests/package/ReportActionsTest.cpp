@@ -70,15 +70,14 @@ TEST_F(ReportActions, OneMessagePerActionInTheOrderOfTheChecksAndNoReport)
         User::Close(Dialog());
         Open();
         TfrmRelPedParcAtend* d = Dialog();
-        AnswerMessages(6); // whatever the set-up itself shows
-        User::Type(d->depDtPedIni, c.from);
-        User::Type(d->depDtPedFin, c.to);
+        // The inputs as the user left them; the typing itself is covered elsewhere.
+        d->depDtPedIni->SetText(c.from);
+        d->depDtPedFin->SetText(c.to);
+        if (c.branch)
+            d->medCdFilial->SetText(c.branch);
         if (c.lista)
             User::Click(d->rbtListaCliente);
-        if (c.branch) {
-            User::Clear(d->medCdFilial);
-            User::Type(d->medCdFilial, c.branch);
-        }
+        AnswerMessages(2);
         auto* focus = dynamic_cast<TWinControl*>(d->FindComponent(c.focus));
         ASSERT_TRUE(focus) << c.name;
         User::Focus(focus);
