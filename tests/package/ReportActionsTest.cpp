@@ -75,9 +75,9 @@ TEST_F(ReportActions, OneMessagePerActionInTheOrderOfTheChecksAndNoReport)
         d->depDtPedFin->SetText(c.to);
         if (c.branch)
             d->medCdFilial->SetText(c.branch);
+        AnswerMessages(2);
         if (c.lista)
             User::Click(d->rbtListaCliente);
-        AnswerMessages(2);
         auto* focus = dynamic_cast<TWinControl*>(d->FindComponent(c.focus));
         ASSERT_TRUE(focus) << c.name;
         User::Focus(focus);
