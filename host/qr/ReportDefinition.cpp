@@ -378,7 +378,10 @@ private:
 
     void validate() const
     {
-        const int last = lines_.back().Number;
+        int last = 1; // the last line that holds text: where a missing section is noticed
+        for (const TextLine& l : lines_)
+            if (!Trim(l.Text).empty())
+                last = l.Number;
         if (def_.Code.empty() || def_.Title.empty())
             fail(last, "a [Report] section with Code and Title is required");
         if (def_.Sql.empty())

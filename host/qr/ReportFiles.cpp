@@ -120,3 +120,13 @@ AnsiString NewReportDefinitionPath(const AnsiString& directory, const AnsiString
             return fromQt(dir.filePath(name));
     }
 }
+
+AnsiString CreateReportDefinition(const AnsiString& directory, const AnsiString& code, const AnsiString& title,
+                                  const AnsiString* basedOn)
+{
+    if (directory.empty() || !QDir(toQt(directory)).exists())
+        throw EReportError("The report directory '" + directory + "' does not exist");
+    const AnsiString path = NewReportDefinitionPath(directory, code);
+    WriteReportFile(path, NewReportDefinitionText(code, title, basedOn));
+    return path;
+}

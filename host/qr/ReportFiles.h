@@ -33,3 +33,7 @@ void WriteReportFile(const AnsiString& path, const AnsiString& text);
 void WriteFileAtomically(const AnsiString& path, const std::string& bytes);
 // A file name for a new definition of the code that no file in the directory has yet.
 AnsiString NewReportDefinitionPath(const AnsiString& directory, const AnsiString& code);
+// Writes a new definition of the code with that title into the directory (based on the text given,
+// else a skeleton) and returns its path.
+AnsiString CreateReportDefinition(const AnsiString& directory, const AnsiString& code, const AnsiString& title,
+                                  const AnsiString* basedOn = nullptr);

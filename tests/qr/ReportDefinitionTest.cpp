@@ -114,7 +114,7 @@ TEST(ReportDefinition, MalformedLinesNameTheFileAndLine)
         {m + "[Group]\nHeader = x\n", "X01.rpt, line 9: [Group] needs Field = <column name>"},
         {m + "[Totals]\nFields = A\n", "X01.rpt, line 10: total of A, which is no number column"},
         {m + "[Columns]\nC | C\n", "X01.rpt, line 9: section [Columns] appears twice"},
-        {replace("Code = X01\n", ""), "X01.rpt, line 8: a [Report] section with Code and Title is required"},
+        {replace("Code = X01\n", ""), "X01.rpt, line 7: a [Report] section with Code and Title is required"},
     };
     for (const Case& c : cases) {
         const std::string error = errorOf(c.text);

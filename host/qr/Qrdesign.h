@@ -1,0 +1,77 @@
+#pragma once
+// The report designer and runner that report forms carry: it runs report definitions (see
+// ReportDefinition.h) on the host's connections into laid-out documents and hands them to the
+// backend to preview, print, save or edit.
+#include "Classes.h"
+#include "Params.h"
+#include "ReportDocument.h"
+#include "ReportFiles.h" // the report directory setting and the definition files
+
+#include <functional>
+
+class TADOConnection;
+class TIBDatabase;
+class TIBTransaction;
+class TSaveDialog;
+
+// Raised with the parameter list of the report's query just before the query runs. The flag
+// comes in true; a handler that sets it false cancels the run: no query runs and the action
+// (preview, print, save) ends silently, as an abort does. Parameters the handler leaves unset
+// are bound as NULL.
+using TBeforeGetQueryParamsEvent = std::function<void(TParams* Params, bool& flag)>;
+
+class TReportDesignerDialog : public TComponent {
+    DECLARE_CLASS(TReportDesignerDialog, TComponent)
+public:
+    explicit TReportDesignerDialog(TComponent* owner);
+    ~TReportDesignerDialog() override;
+
+    // The connections the report queries run on, as TADOIBQuery takes them.
+    TADOConnection* ADOConnection() const { return adoConnection_; }
+    void SetADOConnection(TADOConnection* c);
+    TIBDatabase* DataBase() const { return dataBase_; }
+    void SetDataBase(TIBDatabase* d);
+    // A transaction that is not read-only is replaced, for report queries, by a read-only one of
+    // the kit's own on the same database.
+    TIBTransaction* Transaction() const { return transaction_; }
+    void SetTransaction(TIBTransaction* t);
+    // The dialog SaveAs asks the file name with; one of the component's own when not set.
+    TSaveDialog* SaveDialog() const { return saveDialog_; }
+    void SetSaveDialog(TSaveDialog* d);
+
+    TBeforeGetQueryParamsEvent BeforeGetQueryParams;
+
+    // Loads the definition, builds the parameter list from the markers of the query text chosen
+    // for the connected database (each name once, in order of first appearance), raises
+    // BeforeGetQueryParams, runs the query read-only with the values bound, runs the header's
+    // lookups and lays the rows out. EReportError names the file and line of a faulty definition;
+    // database errors pass as EDatabaseError; a cancelled run raises EAbort.
+    TReportDocument Run(const AnsiString& definitionPath);
+    void Preview(const AnsiString& definitionPath);
+    void Print(const AnsiString& definitionPath);
+    // Runs the report, asks for a file (PDF, CSV or HTML) and writes it by its extension, then
+    // tells the backend. Returns the file written, "" when the user cancelled the file choice.
+    AnsiString SaveAs(const AnsiString& definitionPath);
+    // Offers the definition's text to the backend's editor with the report as it stands (a
+    // definition that does not run is offered with a warning and no preview; a cancelled run with
+    // no preview). A changed text the user saved is written back atomically; true then.
+    bool Edit(const AnsiString& definitionPath);
+
+    void Notification(TComponent* component, bool removing) override;
+
+private:
+    TSaveDialog* saveDialogInUse();
+
+    TADOConnection* adoConnection_ = nullptr;
+    TIBDatabase* dataBase_ = nullptr;
+    TIBTransaction* transaction_ = nullptr;
+    TSaveDialog* saveDialog_ = nullptr;
+    TSaveDialog* ownSaveDialog_ = nullptr;
+};
+
+// The network connection component of the report forms: it has no behaviour here.
+class TNetConnection : public TComponent {
+    DECLARE_CLASS(TNetConnection, TComponent)
+public:
+    using TComponent::TComponent;
+};

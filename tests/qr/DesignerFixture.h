@@ -1,0 +1,57 @@
+#pragma once
+// The report kit on a real sample database (Firebird embedded or SQLite) through the host's data
+// module, on the headless backend.
+#include "Database.h"
+#include "DtmDBGeral.h"
+#include "HeadlessBackend.h"
+#include "Qrdesign.h"
+
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Records like the headless backend; an Editor, when set, plays the user of the report editor.
+class DesignerBackend : public THeadlessBackend {
+public:
+    std::function<bool(TReportEditRequest&)> Editor;
+    bool EditReport(TReportEditRequest& request) override
+    {
+        const bool saved = THeadlessBackend::EditReport(request);
+        return Editor ? Editor(request) : saved;
+    }
+};
+
+class DesignerFixture : public ::testing::TestWithParam<DatabaseKind> {
+public:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+protected:
+    // The sample orders fall in the twelve months up to this date.
+    static TDateTime ReferenceDate() { return EncodeDate(2024, 3, 15); }
+    static AnsiString Ped03400() { return AnsiString(PED_SOURCE_DIR) + "/data/reports/Ped03400.rpt"; }
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // A definition file in the test's folder.
+    AnsiString WriteDefinition(const char* fileName, const std::string& text) const;
+    AnsiString Folder() const { return folder_.path().toStdString(); }
+    // A connection of the test's own, for independent checks.
+    QSqlDatabase Check() const { return QSqlDatabase::database(checkName_); }
+    // The dialog's four values into whichever of them the list holds.
+    void SetDialogParams(const AnsiString& branch, TDateTime from, TDateTime to, const AnsiString& clients);
+
+    DesignerBackend backend_;
+    TReportDesignerDialog* designer_ = nullptr;
+
+private:
+    QTemporaryDir folder_;
+    std::unique_ptr<TApplicationScope> scope_;
+    QString checkName_;
+};
+
+std::string KindName(const ::testing::TestParamInfo<DatabaseKind>& info);

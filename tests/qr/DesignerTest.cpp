@@ -1,0 +1,323 @@
+#include "DesignerFixture.h"
+
+#include "Qrddlgs.h"
+
+#include <QDate>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <map>
+#include <set>
+
+namespace {
+
+using Header = std::vector<std::pair<AnsiString, AnsiString>>;
+
+const TDateTime kFrom = EncodeDate(2023, 9, 1), kTo = EncodeDate(2024, 2, 29);
+
+double number(const AnsiString& cell)
+{
+    std::string s;
+    for (char c : cell)
+        if (c != '.')
+            s += c == ',' ? '.' : c;
+    return std::stod(s);
+}
+
+// The partially delivered items of a branch, period and client set, read plainly and filtered here.
+struct Expected {
+    std::set<std::pair<int, int>> Items; // order, item
+    std::set<int> Orders;
+};
+
+Expected expectedItems(const QSqlDatabase& db, const QString& branch, const QDate& from, const QDate& to,
+                       const std::set<QString>& clients)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    EXPECT_TRUE(q.exec("SELECT P.NRPEDIDO, P.CDFILIAL, P.CDCLIENTE, P.DTPEDIDO, I.NRITEM, I.QTPEDIDA, I.QTATENDIDA "
+                       "FROM PEDIDO P, ITEMPEDIDO I WHERE I.NRPEDIDO = P.NRPEDIDO"));
+    Expected e;
+    while (q.next()) {
+        const QDate date = q.value(3).toDate();
+        const double ordered = q.value(5).toDouble(), delivered = q.value(6).toDouble();
+        if (q.value(1).toString() != branch || date < from || date > to || !(delivered > 0 && delivered < ordered))
+            continue;
+        if (!clients.empty() && !clients.count(q.value(2).toString()))
+            continue;
+        e.Items.insert({q.value(0).toInt(), q.value(4).toInt()});
+        e.Orders.insert(q.value(0).toInt());
+    }
+    return e;
+}
+
+QDate qdate(TDateTime d)
+{
+    int y, m, day;
+    DecodeDate(d, y, m, day);
+    return QDate(y, m, day);
+}
+
+AnsiString headerValue(const TReportDocument& d, const AnsiString& label)
+{
+    for (const auto& [l, v] : d.Header)
+        if (l == label)
+            return v;
+    return "(none)";
+}
+
+// Details, group totals and the overall total: each subtotal is the sum of its group's details.
+void expectTotalsAddUp(const TReportDocument& d)
+{
+    std::vector<double> group(3, 0), all(3, 0), ofGroups(3, 0);
+    for (const TReportRow& row : d.Rows) {
+        switch (row.RowKind) {
+        case TReportRow::Group: group.assign(3, 0); break;
+        case TReportRow::Detail:
+            for (int c = 0; c < 3; ++c)
+                group[c] += number(row.Cells[4 + c]), all[c] += number(row.Cells[4 + c]);
+            EXPECT_GT(number(row.Cells[5]), 0) << row.Cells[0];
+            EXPECT_LT(number(row.Cells[5]), number(row.Cells[4])) << row.Cells[0];
+            EXPECT_NEAR(number(row.Cells[6]), number(row.Cells[4]) - number(row.Cells[5]), 1e-9);
+            break;
+        case TReportRow::Subtotal:
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_NEAR(number(row.Cells[4 + c]), group[c], 0.0011) << row.Cells[0];
+                ofGroups[c] += number(row.Cells[4 + c]);
+            }
+            break;
+        case TReportRow::Total:
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_NEAR(number(row.Cells[4 + c]), all[c], 0.0011);
+                EXPECT_NEAR(number(row.Cells[4 + c]), ofGroups[c], 0.0011);
+            }
+            break;
+        }
+    }
+    ASSERT_FALSE(d.Rows.empty());
+    EXPECT_EQ(d.Rows.back().RowKind, TReportRow::Total);
+}
+
+std::set<std::pair<int, int>> detailItems(const TReportDocument& d)
+{
+    std::set<std::pair<int, int>> items;
+    for (const TReportRow& row : d.Rows)
+        if (row.RowKind == TReportRow::Detail)
+            items.insert({std::stoi(row.Cells[0]), std::stoi(row.Cells[2])});
+    return items;
+}
+
+AnsiString clientName(const QSqlDatabase& db, const char* code)
+{
+    QSqlQuery q(db);
+    q.prepare("SELECT NMRAZSOCCLIE FROM CLIENTE WHERE CDCLIENTE = ?");
+    q.addBindValue(QString(code));
+    EXPECT_TRUE(q.exec() && q.next());
+    return Utf8ToAnsi(q.value(0).toString().toStdString());
+}
+
+using Designer = DesignerFixture;
+
+} // namespace
+
+TEST_P(Designer, TheEventSeesExactlyTheDeclaredNamesOnceInOrder)
+{
+    const AnsiString path = WriteDefinition("E.rpt", "[Report]\nCode = E\nTitle = E\n[Query]\n"
+                                                     "SELECT CDFILIAL FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL\n"
+                                                     "  OR :L_CLIENTE = 'x' OR CDFILIAL = :P_CDFILIAL\n"
+                                                     "[Columns]\nCDFILIAL | Filial\n");
+    std::vector<AnsiString> seen;
+    std::map<AnsiString, bool> exists;
+    bool flagIn = false;
+    designer_->BeforeGetQueryParams = [&](TParams* params, bool& flag) {
+        flagIn = flag;
+        for (int i = 0; i < params->Count(); ++i)
+            seen.push_back(params->Items(i)->Name());
+        for (const char* name : {"P_CDFILIAL", "P_DTPEDINI", "P_DTPEDFIN", "L_CLIENTE", "p_cdfilial", "", "P_CDFILIA"})
+            exists[name] = ExistParam(params, name);
+        exists[std::string(300, 'P')] = ExistParam(params, std::string(300, 'P'));
+        params->ParamByName("P_CDFILIAL")->SetAsString("0002");
+    };
+    const TReportDocument d = designer_->Run(path);
+    EXPECT_TRUE(flagIn);
+    EXPECT_EQ(seen, (std::vector<AnsiString>{"P_CDFILIAL", "L_CLIENTE"}));
+    const std::map<AnsiString, bool> expected = {{"P_CDFILIAL", true},  {"P_DTPEDINI", false},
+                                                 {"P_DTPEDFIN", false}, {"L_CLIENTE", true},
+                                                 {"p_cdfilial", true},  {"", false},
+                                                 {"P_CDFILIA", false},  {std::string(300, 'P'), false}};
+    EXPECT_EQ(exists, expected);
+    EXPECT_FALSE(ExistParam(nullptr, "P_CDFILIAL"));
+    // L_CLIENTE was left unset: bound as NULL, so only the branch matches.
+    EXPECT_EQ(d.DataRows, 1u);
+    EXPECT_EQ(d.Params, (Header{{"P_CDFILIAL", "0002"}, {"L_CLIENTE", ""}}));
+}
+
+TEST_P(Designer, AFalseFlagCancelsTheRunBeforeTheQuery)
+{
+    const AnsiString path = WriteDefinition("C.rpt", "[Report]\nCode = C\nTitle = C\n[Query]\n"
+                                                     "SELECT X FROM NO_SUCH_TABLE WHERE X = :P_X\n[Columns]\nX | X\n");
+    designer_->BeforeGetQueryParams = [](TParams*, bool& flag) { flag = false; };
+    EXPECT_THROW(designer_->Run(path), EAbort);
+    EXPECT_THROW(designer_->Preview(path), EAbort);
+    EXPECT_TRUE(backend_.Interactions().empty());
+
+    designer_->BeforeGetQueryParams = nullptr;
+    try {
+        designer_->Run(path);
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message().rfind(path + ", line 5: ", 0), 0u) << e.Message();
+    }
+}
+
+TEST_P(Designer, Ped03400GivesThePartiallyFulfilledOrdersAndNothingElse)
+{
+    SetDialogParams("0001", kFrom, kTo, "T");
+    const TReportDocument d = designer_->Run(Ped03400());
+    const Expected e = expectedItems(Check(), "0001", qdate(kFrom), qdate(kTo), {});
+    ASSERT_GT(e.Items.size(), 50u);
+    EXPECT_EQ(d.DataRows, e.Items.size());
+    EXPECT_EQ(detailItems(d), e.Items);
+    std::set<int> orders;
+    for (const auto& item : detailItems(d))
+        orders.insert(item.first);
+    EXPECT_EQ(orders, e.Orders);
+    expectTotalsAddUp(d);
+
+    EXPECT_EQ(d.Title, "Pedido Parcialmente Atendido");
+    EXPECT_EQ(d.ReportCode, "Ped03400");
+    EXPECT_EQ(d.Header, (Header{{"Filial", "0001 - Matriz"},
+                                {"Per\xEDodo", "01/09/2023 a 29/02/2024"},
+                                {"Clientes", "Todos"}}));
+    EXPECT_EQ(d.Params, (Header{{"P_CDFILIAL", "0001"},
+                                {"P_DTPEDINI", "01/09/2023"},
+                                {"P_DTPEDFIN", "29/02/2024"},
+                                {"L_CLIENTE", "T"}}));
+    ASSERT_GT(d.Pages.size(), 1u);
+    EXPECT_EQ(d.Pages.back().Texts.back().Text,
+              "P\xE1gina " + IntToStr(d.Pages.size()) + " de " + IntToStr(d.Pages.size()));
+}
+
+TEST_P(Designer, AClientListSelectsWholeCodesOnly)
+{
+    const TDateTime from = EncodeDate(2023, 3, 16);
+    struct Case {
+        const char* list;
+        std::set<QString> clients;
+    };
+    const Case cases[] = {
+        {";000010;", {"000010"}},
+        {";000001;", {"000001"}},
+        {";000017;000001;", {"000001", "000017"}},
+        {";00001;", {"(none)"}},
+    };
+    for (const Case& c : cases) {
+        SetDialogParams("0001", from, ReferenceDate(), c.list);
+        const TReportDocument d = designer_->Run(Ped03400());
+        const Expected e = expectedItems(Check(), "0001", qdate(from), qdate(ReferenceDate()), c.clients);
+        EXPECT_EQ(detailItems(d), e.Items) << c.list;
+        for (const TReportRow& row : d.Rows) {
+            if (row.RowKind == TReportRow::Group) {
+                EXPECT_TRUE(c.clients.count(QString::fromStdString(row.Cells[0].substr(8, 6)))) << row.Cells[0];
+            }
+        }
+        if (c.clients.size() == 1 && *c.clients.begin() != "(none)") {
+            EXPECT_FALSE(e.Items.empty()) << c.list << ": the sample gives this client no such item";
+        }
+    }
+
+    SetDialogParams("0001", from, ReferenceDate(), ";000017;000001;");
+    const TReportDocument d = designer_->Run(Ped03400());
+    EXPECT_EQ(headerValue(d, "Clientes"),
+              "000001 - " + clientName(Check(), "000001") + ", 000017 - " + clientName(Check(), "000017"));
+}
+
+TEST_P(Designer, PreviewPrintAndSaveReachTheBackend)
+{
+    SetDialogParams("0002", kFrom, kTo, "T");
+    const Expected e = expectedItems(Check(), "0002", qdate(kFrom), qdate(kTo), {});
+    designer_->Preview(Ped03400());
+    designer_->Print(Ped03400());
+    const AnsiString pdf = getenv("PED_KEEP_PDF") ? AnsiString(getenv("PED_KEEP_PDF")) : Folder() + "/out.pdf";
+    backend_.Queue(TAnswer::MakeSave(pdf));
+    EXPECT_EQ(designer_->SaveAs(Ped03400()), pdf);
+    backend_.Queue(TAnswer::MakeSave(Folder() + "/noext"));
+    EXPECT_EQ(designer_->SaveAs(Ped03400()), Folder() + "/noext.pdf");
+    backend_.Queue(TAnswer::MakeCancel(TAnswer::Save));
+    EXPECT_EQ(designer_->SaveAs(Ped03400()), "");
+
+    std::vector<AnsiString> actions;
+    for (const TInteraction& i : backend_.Interactions()) {
+        actions.push_back(i.Kind + (i.Action.empty() ? "" : ":" + i.Action));
+        if (i.Kind == "report") {
+            EXPECT_EQ(i.Report, "Pedido Parcialmente Atendido");
+            EXPECT_EQ(i.Rows, e.Items.size());
+            EXPECT_EQ(i.Params.at(0), (std::pair<AnsiString, AnsiString>{"P_CDFILIAL", "0002"}));
+        }
+    }
+    EXPECT_EQ(actions, (std::vector<AnsiString>{"report:preview", "report:print", "savefile", "report:save",
+                                                "savefile", "report:save", "savefile"}));
+    EXPECT_EQ(backend_.Interactions()[3].Path, pdf);
+
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(text.contains("Pedido Parcialmente Atendido"));
+    EXPECT_TRUE(text.contains("0002 - Filial Campinas"));
+    EXPECT_TRUE(text.contains("Total geral"));
+    const auto first = *e.Orders.begin();
+    EXPECT_TRUE(text.contains(QString::number(first))) << first;
+}
+
+TEST_P(Designer, EditOffersTheTextWithAPreviewAndWritesAChangeBack)
+{
+    SetDialogParams("0001", kFrom, kTo, "T");
+    const AnsiString original = ReadReportFile(Ped03400());
+    const AnsiString path = WriteDefinition("Ped03400.rpt", original);
+
+    // The headless backend records the edit with its preview and saves nothing.
+    EXPECT_FALSE(designer_->Edit(path));
+    ASSERT_EQ(backend_.Interactions().size(), 1u);
+    EXPECT_EQ(backend_.Interactions()[0].Action, "edit");
+    EXPECT_EQ(backend_.Interactions()[0].Params.at(3).second, "T");
+    EXPECT_EQ(ReadReportFile(path), original);
+
+    // A user who saves a changed text: it is written back whole.
+    const TReportDocument* preview = nullptr;
+    AnsiString offered;
+    const AnsiString changed = NewReportDefinitionText("Ped03400", "Outro t\xEDtulo", &original);
+    backend_.Editor = [&](TReportEditRequest& request) {
+        preview = request.Preview;
+        offered = request.DefinitionText;
+        request.DefinitionText = changed;
+        return true;
+    };
+    EXPECT_TRUE(designer_->Edit(path));
+    EXPECT_NE(preview, nullptr);
+    EXPECT_EQ(offered, original);
+    EXPECT_EQ(ReadReportFile(path), changed);
+    EXPECT_EQ(ListReportDefinitions(Folder(), "Ped03400").at(0).Title, "Outro t\xEDtulo");
+
+    // A definition that does not run: a warning, then the editor without a preview, so it can be mended.
+    const AnsiString broken = WriteDefinition("Broken.rpt", "[Report]\nCode = B\nTitle = B\n[Query]\nSELECT 1\n");
+    backend_.Queue(TAnswer::MakeOk());
+    EXPECT_TRUE(designer_->Edit(broken));
+    EXPECT_EQ(preview, nullptr);
+    EXPECT_EQ(offered, "[Report]\nCode = B\nTitle = B\n[Query]\nSELECT 1\n");
+    EXPECT_EQ(backend_.Messages(),
+              std::vector<AnsiString>{broken + ", line 5: a [Columns] section with at least one column is required"});
+    EXPECT_EQ(ReadReportFile(broken), changed);
+
+    // A cancelled run: no preview, no message.
+    backend_.ClearInteractions();
+    designer_->BeforeGetQueryParams = [](TParams*, bool& flag) { flag = false; };
+    backend_.Editor = [&](TReportEditRequest& request) { return preview = request.Preview, true; };
+    EXPECT_FALSE(designer_->Edit(path)); // saved, but unchanged: nothing written
+    EXPECT_EQ(preview, nullptr);
+    EXPECT_TRUE(backend_.Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Designer, ::testing::Values(DatabaseKind::Firebird, DatabaseKind::SQLite), KindName);
