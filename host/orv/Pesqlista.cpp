@@ -1,0 +1,68 @@
+#include "Pesqlista.h"
+
+#include "Consiste.h"
+#include "DataSetRows.h"
+#include "Forms.h"
+
+#include <algorithm>
+
+std::vector<AnsiString> ListKeys(const AnsiString& list)
+{
+    std::vector<AnsiString> keys;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(';', start);
+        if (end == AnsiString::npos)
+            end = list.size();
+        if (end > start)
+            keys.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return keys;
+}
+
+void PesquisaLista(TDataSource* source, const AnsiString& keyField, const AnsiString& titleText, bool flag,
+                   AnsiString& list)
+{
+    (void)flag;
+    TDataSet* dataSet = source ? source->DataSet() : nullptr;
+    if (!dataSet)
+        throw EInvalidOperation("PesquisaLista: " +
+                                (source ? "the data source " + source->Name() + " has no data set"
+                                        : AnsiString("no data source")));
+    const size_t bar = titleText.find('|');
+    const AnsiString title = titleText.substr(0, bar);
+    const AnsiString emptyMessage = bar == AnsiString::npos ? AnsiString() : titleText.substr(bar + 1);
+
+    if (!dataSet->Active())
+        dataSet->Open();
+    if (dataSet->IsEmpty()) {
+        if (!emptyMessage.empty())
+            MensErro(emptyMessage, false);
+        return;
+    }
+    TDataSetRows rows(*dataSet, keyField);
+    TPickerRequest request;
+    request.Title = title;
+    request.Rows = &rows;
+    request.ListText = list;
+    for (const AnsiString& key : ListKeys(list))
+        request.MarkedKeys.insert(key);
+    std::optional<std::vector<size_t>> chosen = Application->Backend().PickRows(request);
+    if (!chosen)
+        return;
+
+    std::sort(chosen->begin(), chosen->end());
+    chosen->erase(std::unique(chosen->begin(), chosen->end()), chosen->end());
+    AnsiString result;
+    for (size_t row : *chosen) {
+        const AnsiString key = rows.Key(row);
+        if (key.empty())
+            continue; // a row without a key cannot be named
+        if (key.find(';') != AnsiString::npos)
+            throw EInvalidOperation("PesquisaLista: the key '" + key + "' of " + keyField +
+                                    " holds the list separator ';'");
+        result += (result.empty() ? ";" : "") + key + ";";
+    }
+    list = result;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The list picker: the user marks any number of a data source's rows.
+#include "DB.h"
+
+// Opens the data set of source (when closed) and offers its rows with the visible fields under
+// their DisplayLabel, each cell through the field's get-text. titleText is "<title>|<message for
+// an empty list>"; an empty data set shows that message (no abort) and leaves list as it came.
+// The rows whose keyField value list names come marked. On confirm list becomes the chosen
+// rows' keys in row order, each enclosed by ";" (";000001;000017;"), or "" when none is chosen;
+// on cancel list stays as it came. flag is reserved and has no effect.
+// A key that holds ";" itself cannot be listed: EInvalidOperation naming it.
+void PesquisaLista(TDataSource* source, const AnsiString& keyField, const AnsiString& titleText, bool flag,
+                   AnsiString& list);
+
+// The keys a list names, in its order ("" parts skipped).
+std::vector<AnsiString> ListKeys(const AnsiString& list);

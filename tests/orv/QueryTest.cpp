@@ -1,0 +1,201 @@
+// TADOIBQuery on the host's data module, as the dialog's description sets it up.
+#include "OrvFixture.h"
+
+namespace {
+
+std::vector<AnsiString> codes(int first, int last)
+{
+    std::vector<AnsiString> result;
+    for (int i = first; i <= last; ++i) {
+        AnsiString code = IntToStr(i);
+        result.push_back(AnsiString(6 - code.size(), '0') + code);
+    }
+    return result;
+}
+
+const std::vector<AnsiString> kAllBranches = {"0001 Matriz", "0002 Filial Campinas", "0003 Filial Santos",
+                                              "0010 Filial Curitiba"};
+
+const char kBareQuery[] = R"(  object qryTeste: TADOIBQuery
+    ADOConnection = dtmDBGeral.adcGeral
+    DataBase = dtmDBGeral.dtbGeral
+    Transaction = dtmDBGeral.ibtGeral
+    ADOLockType = ltReadOnly
+  end
+)";
+
+void setClientParams(TADOIBQuery& query, const AnsiString& list, const AnsiString& all)
+{
+    query.Close();
+    query.ParamByName("P_TCDCLIENTE")->SetAsString(all);
+    query.ParamByName("P_CDCLIENTE")->SetAsString(list);
+    query.Open();
+}
+
+TEST_F(OrvTest, ClientQueryRunsItsInterBaseTextOnFirebirdAndReturnsEveryClient)
+{
+    ConnectSample(DatabaseKind::Firebird);
+    auto* query = ReadForm(kClienteObjects)->Get<TADOIBQuery>("qryCliente");
+    EXPECT_EQ(query->Dialect(), sdInterBase);
+    EXPECT_EQ(query->ChosenSQL(), JoinLines(*query->SQL_IB()));
+
+    setClientParams(*query, "", "T");
+    EXPECT_EQ(Rows(*query, {"CDCLIENTE"}), codes(1, 200));
+    setClientParams(*query, ";000017;000002;", "");
+    EXPECT_EQ(Rows(*query, {"CDCLIENTE"}), (std::vector<AnsiString>{"000002", "000017"}));
+}
+
+TEST_F(OrvTest, ClientQueryRunsItsGenericTextOnSQLiteAndReturnsNoRow)
+{
+    ConnectSample(DatabaseKind::SQLite);
+    auto* query = ReadForm(kClienteObjects)->Get<TADOIBQuery>("qryCliente");
+    EXPECT_EQ(query->Dialect(), sdGeneric);
+    EXPECT_EQ(query->ChosenSQL(), JoinLines(*query->SQL()));
+    setClientParams(*query, ";000001;", "T");
+    EXPECT_TRUE(query->Active());
+    EXPECT_TRUE(query->IsEmpty());
+}
+
+// SQLite has an INSTR of its own, list first, as the Oracle text wants it.
+TEST_F(OrvTest, ADialectSettingChoosesItsTextOverTheGenericOne)
+{
+    TdtmDBGeral* module = CreateDataModule(SampleDatabase(DatabaseKind::SQLite));
+    module->adcGeral->SetConnected(false);
+    module->adcGeral->SetDialectName("Oracle");
+    module->adcGeral->SetConnected(true);
+    auto* query = ReadForm(kClienteObjects)->Get<TADOIBQuery>("qryCliente");
+    EXPECT_EQ(query->ChosenSQL(), JoinLines(*query->SQL_ORACLE()));
+    setClientParams(*query, "", "T");
+    EXPECT_EQ(Rows(*query, {"CDCLIENTE"}).size(), 200u);
+    setClientParams(*query, ";000001;000017;", "");
+    EXPECT_EQ(Rows(*query, {"CDCLIENTE"}), (std::vector<AnsiString>{"000001", "000017"}));
+}
+
+TEST_P(OrvKindTest, AQueryWithoutTextForTheDialectRunsSQLAndRerunsAfterClose)
+{
+    ConnectSample(GetParam());
+    auto* query = ReadForm(kFilialObjects)->Get<TADOIBQuery>("qryFilial");
+    EXPECT_EQ(query->ChosenSQL(), JoinLines(*query->SQL()));
+
+    query->ParamByName("P_CDFILIAL")->SetAsString("0003");
+    query->ParamByName("P_TCDFILIAL")->SetAsString("");
+    query->Open();
+    EXPECT_EQ(Rows(*query, {"CDFILIAL", "NMFILIAL"}), std::vector<AnsiString>{"0003 Filial Santos"});
+
+    query->ParamByName("P_CDFILIAL")->SetAsString("0010");
+    query->Open(); // open already: the rows stay those of the first opening
+    EXPECT_EQ(Rows(*query, {"CDFILIAL"}), std::vector<AnsiString>{"0003"});
+    query->Close();
+    query->Open();
+    EXPECT_EQ(Rows(*query, {"CDFILIAL"}), std::vector<AnsiString>{"0010"});
+
+    query->Close();
+    query->ParamByName("P_TCDFILIAL")->SetAsString("T");
+    query->Open();
+    EXPECT_EQ(Rows(*query, {"CDFILIAL", "NMFILIAL"}), kAllBranches);
+}
+
+TEST_P(OrvKindTest, ParametersFollowTheMarkersAndBindByPosition)
+{
+    ConnectSample(GetParam());
+    auto* query = ReadForm(kFilialObjects)->Get<TADOIBQuery>("qryFilial");
+    query->Query()->Fields(1)->SetDataSet(nullptr); // NMFILIAL is not selected below
+    // The declared type survives, a name the text lacks is gone, a name may repeat, and a
+    // quoted colon is no marker.
+    query->SQL()->Lines = {"SELECT CDFILIAL FROM FILIAL", "WHERE CDFILIAL >= :P_CDFILIAL AND CDFILIAL <= :P_CDFILIAL",
+                           "  AND NMFILIAL <> ':P_NOT_A_MARKER'"};
+    ASSERT_EQ(query->Params().Count(), 1);
+    EXPECT_EQ(query->Params().Items(0)->DataType(), ftString);
+    query->ParamByName("P_CDFILIAL")->SetAsString("0002");
+    query->Open();
+    EXPECT_EQ(Rows(*query, {"CDFILIAL"}), std::vector<AnsiString>{"0002"});
+
+    try {
+        query->ParamByName("P_TCDFILIAL");
+        ADD_FAILURE() << "no error for a parameter the text no longer has";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "qryFilial: parameter 'P_TCDFILIAL' not found");
+    }
+}
+
+TEST_P(OrvKindTest, TextsAndDatesCrossTheDatabaseBoundaryInCodePage1252)
+{
+    ConnectSample(GetParam());
+    auto* query = ReadForm(kBareQuery)->Get<TADOIBQuery>("qryTeste");
+    // A name with accented letters, found by itself: bound and read back in 1252.
+    const AnsiString name = "Concei\xE7\xE3o Gon\xE7" "alves Assun\xE7\xE3o";
+    query->SQL()->Lines = {"SELECT CDCLIENTE, NMRAZSOCCLIE FROM CLIENTE WHERE NMRAZSOCCLIE = :NOME"};
+    query->ParamByName("NOME")->SetAsString(name);
+    query->Open();
+    ASSERT_FALSE(query->IsEmpty());
+    EXPECT_EQ(query->Query()->FieldByName("NMRAZSOCCLIE")->AsString(), name);
+
+    // Dates bind as dates: the orders of each day of January add up to those of the month.
+    query->Close();
+    query->SQL()->Lines = {"SELECT COUNT(*) AS N FROM PEDIDO WHERE DTPEDIDO BETWEEN :INI AND :FIM"};
+    auto count = [&](TDateTime first, TDateTime last) {
+        query->Close();
+        query->ParamByName("INI")->SetAsDateTime(first);
+        query->ParamByName("FIM")->SetAsDateTime(last);
+        query->Open();
+        return query->Query()->FieldByName("N")->AsInteger();
+    };
+    const long long january = count(EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 31));
+    long long days = 0;
+    for (int d = 1; d <= 31; ++d)
+        days += count(EncodeDate(2024, 1, d), EncodeDate(2024, 1, d));
+    EXPECT_GT(january, 0);
+    EXPECT_EQ(days, january);
+}
+
+TEST_F(OrvTest, FirebirdDatesAndNumbersComeBackTyped)
+{
+    ConnectSample(DatabaseKind::Firebird);
+    auto* query = ReadForm(kBareQuery)->Get<TADOIBQuery>("qryTeste");
+    query->SQL()->Lines = {"SELECT MAX(DTPEDIDO) AS D, COUNT(*) AS N, SUM(QTPEDIDA) AS Q",
+                           "FROM PEDIDO JOIN ITEMPEDIDO ON ITEMPEDIDO.NRPEDIDO = PEDIDO.NRPEDIDO"};
+    query->Open();
+    const TValue date = query->Query()->FieldByName("D")->Value();
+    ASSERT_TRUE(std::holds_alternative<TDateTime>(date));
+    EXPECT_LE(std::get<TDateTime>(date), EncodeDate(2024, 3, 15));
+    EXPECT_GT(std::get<TDateTime>(date), EncodeDate(2024, 2, 15));
+    EXPECT_TRUE(std::holds_alternative<long long>(query->Query()->FieldByName("N")->Value()));
+    EXPECT_TRUE(std::holds_alternative<double>(query->Query()->FieldByName("Q")->Value()));
+}
+
+TEST_P(OrvKindTest, ADatabaseErrorNamesTheQueryAndGivesTheDatabasesMessage)
+{
+    ConnectSample(GetParam());
+    auto* query = ReadForm(kBareQuery)->Get<TADOIBQuery>("qryTeste");
+    query->SQL()->Lines = {"SELECT NOSUCHCOLUMN FROM FILIAL"};
+    try {
+        query->Open();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message().rfind("qryTeste: ", 0), 0u) << e.Message();
+        EXPECT_NE(UpperCase(e.Message()).find("NOSUCHCOLUMN"), AnsiString::npos) << e.Message();
+    }
+    EXPECT_FALSE(query->Active());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OrvKindTest, ::testing::Values(DatabaseKind::Firebird, DatabaseKind::SQLite),
+                         KindName);
+
+TEST_F(OrvTest, TheAdoPathHonoursItsRowLimitAndReadOnlyLock)
+{
+    ConnectSample(DatabaseKind::SQLite);
+    auto* query = ReadForm(kBareQuery)->Get<TADOIBQuery>("qryTeste");
+    query->SQL()->Lines = {"SELECT CDFILIAL FROM FILIAL ORDER BY CDFILIAL"};
+    query->SetADOMaxRecords(2);
+    query->Open();
+    EXPECT_EQ(Rows(*query, {"CDFILIAL"}), (std::vector<AnsiString>{"0001", "0002"}));
+
+    query->Close();
+    query->SQL()->Lines = {"  /* read-only */ DELETE FROM ITEMPEDIDO"};
+    EXPECT_THROW(query->Open(), EDatabaseError);
+    query->SQL()->Lines = {"SELECT COUNT(*) AS N FROM ITEMPEDIDO"};
+    query->Open();
+    EXPECT_GT(query->Query()->FieldByName("N")->AsInteger(), 0) << "the refused DELETE did not run";
+}
+
+} // namespace
