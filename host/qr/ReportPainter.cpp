@@ -3,11 +3,15 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <stdexcept>
+#include <string>
+
 namespace {
 
 QFont reportFont(const TReportText& t, double dotsPerMm)
 {
-    QFont font(QStringLiteral("Sans Serif"));
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     // Pixel sizes follow dotsPerMm whatever resolution the device reports.
     font.setPixelSize(std::max(1, qRound(t.FontSize * 25.4 / 72.0 * dotsPerMm)));
@@ -30,7 +34,8 @@ Qt::Alignment alignment(TReportText::Align a)
 void PaintReportPage(QPainter& painter, const TReportDocument& document, size_t page, double dotsPerMm)
 {
     if (page >= document.Pages.size())
-        return;
+        throw std::out_of_range("PaintReportPage: page " + std::to_string(page + 1) + " of a report of " +
+                                std::to_string(document.Pages.size()) + " page(s)");
     const TReportPage& p = document.Pages[page];
     painter.save();
     for (const TReportLine& l : p.Lines) {
@@ -43,6 +48,10 @@ void PaintReportPage(QPainter& painter, const TReportDocument& document, size_t 
         painter.setFont(font);
         const QRectF box(t.X * dotsPerMm, t.Y * dotsPerMm, t.Width * dotsPerMm, t.Height * dotsPerMm);
         const QString text = QString::fromStdString(AnsiToUtf8(t.Text));
+        if (t.Width <= 0) { // no box: the text as long as it is
+            painter.drawText(box, alignment(t.Alignment) | Qt::TextSingleLine | Qt::TextDontClip, text);
+            continue;
+        }
         const QString shown = QFontMetricsF(font, painter.device()).elidedText(text, Qt::ElideRight, box.width());
         painter.drawText(box, alignment(t.Alignment) | Qt::TextSingleLine, shown);
     }

@@ -6,6 +6,7 @@
 
 class QPainter;
 
-// Draws page `page` of the document with the page's top left at the painter's origin, at
-// dotsPerMm device units per millimetre. Texts are elided to their boxes.
+// Draws the texts and lines of page `page` (counted from 0) with the page's top left at the
+// painter's origin, at dotsPerMm device units per millimetre; the caller fills the paper. Texts
+// are elided to their boxes. std::out_of_range for a page the document lacks.
 void PaintReportPage(QPainter& painter, const TReportDocument& document, size_t page, double dotsPerMm);
