@@ -1,0 +1,90 @@
+#include "MessageDialogs.h"
+
+#include "QtConvert_p.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind kind, const AnsiString& text, QWidget* parent)
+{
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    QString title = QStringLiteral("Erro");
+    if (kind == TMessageKind::Warning)
+        icon = QMessageBox::Warning, title = QStringLiteral("Aviso");
+    else if (kind == TMessageKind::Information)
+        icon = QMessageBox::Information, title = QStringLiteral("Informação");
+    auto box = std::make_unique<QMessageBox>(icon, title, ToQString(text), QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    return box;
+}
+
+std::unique_ptr<QInputDialog> MakePrompt(const AnsiString& caption, const AnsiString& prompt, const AnsiString& value,
+                                         QWidget* parent)
+{
+    auto dialog = std::make_unique<QInputDialog>(parent);
+    dialog->setInputMode(QInputDialog::TextInput);
+    dialog->setWindowTitle(ToQString(caption));
+    dialog->setLabelText(ToQString(prompt));
+    dialog->setTextValue(ToQString(value));
+    dialog->setOkButtonText(QStringLiteral("OK"));
+    dialog->setCancelButtonText(QStringLiteral("Cancelar"));
+    return dialog;
+}
+
+QString SaveFilterText(const AnsiString& description, const AnsiString& extension)
+{
+    const QString d = ToQString(description);
+    if (d.contains(QLatin1String("(*")))
+        return d;
+    return QStringLiteral("%1 (*.%2)").arg(d, ToQString(extension));
+}
+
+QString WithExtension(const QString& path, const QString& extension)
+{
+    if (extension.isEmpty() || path.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
+        return path;
+    return path + QLatin1Char('.') + extension;
+}
+
+TSaveFileDialog::TSaveFileDialog(const TSaveRequest& request, QWidget* parent)
+    : dialog_(std::make_unique<QFileDialog>(parent))
+{
+    std::vector<std::pair<AnsiString, AnsiString>> filters = request.Filters;
+    if (filters.empty())
+        filters = {{"PDF", "pdf"}, {"CSV", "csv"}, {"HTML", "html"}};
+    for (const auto& [description, extension] : filters) {
+        filters_ << SaveFilterText(description, extension);
+        extensions_ << ToQString(extension).remove(QLatin1Char('*')).remove(QLatin1Char('.'));
+    }
+    QFileDialog& d = *dialog_;
+    d.setWindowTitle(request.Title.empty() ? QStringLiteral("Salvar como") : ToQString(request.Title));
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setFileMode(QFileDialog::AnyFile);
+    d.setNameFilters(filters_);
+    d.setDefaultSuffix(extensions_.value(0));
+    d.setLabelText(QFileDialog::Accept, QStringLiteral("Salvar"));
+    d.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+    d.setLabelText(QFileDialog::FileName, QStringLiteral("Nome:"));
+    d.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
+    if (!request.DefaultName.empty())
+        d.selectFile(ToQString(request.DefaultName));
+    // Qt adds the suffix before it asks about overwriting, so the question names the real file.
+    QObject::connect(&d, &QFileDialog::filterSelected, &d, [this](const QString& filter) {
+        dialog_->setDefaultSuffix(extensions_.value(static_cast<int>(filters_.indexOf(filter))));
+    });
+}
+
+TSaveFileDialog::~TSaveFileDialog() = default;
+
+QString TSaveFileDialog::ChosenPath() const
+{
+    const QStringList files = dialog_->selectedFiles();
+    if (files.isEmpty())
+        return {};
+    const qsizetype filter = filters_.indexOf(dialog_->selectedNameFilter());
+    return WithExtension(files.first(), filter >= 0 ? extensions_[filter] : QString());
+}

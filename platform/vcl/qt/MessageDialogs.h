@@ -1,0 +1,38 @@
+#pragma once
+// The small modal dialogs: the message box, the text prompt and the save-file dialog, made ready
+// for the backend to run.
+#include "Backend.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class QFileDialog;
+class QInputDialog;
+class QMessageBox;
+class QWidget;
+
+std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind kind, const AnsiString& text, QWidget* parent);
+std::unique_ptr<QInputDialog> MakePrompt(const AnsiString& caption, const AnsiString& prompt, const AnsiString& value,
+                                         QWidget* parent);
+
+// The save dialog with the request's filters ("PDF (*.pdf)", "CSV (*.csv)", "HTML (*.html)" when
+// it names none); the extension of the chosen filter is added to a name that lacks it.
+class TSaveFileDialog {
+public:
+    TSaveFileDialog(const TSaveRequest& request, QWidget* parent);
+    ~TSaveFileDialog();
+    QFileDialog& Dialog() { return *dialog_; }
+    // The chosen path once the dialog was accepted.
+    QString ChosenPath() const;
+
+private:
+    std::unique_ptr<QFileDialog> dialog_;
+    QStringList filters_;
+    QStringList extensions_;
+};
+
+// "PDF (*.pdf)" for ("PDF", "pdf"); a description that names its pattern already stays as it is.
+QString SaveFilterText(const AnsiString& description, const AnsiString& extension);
+// The path with "." + extension added unless it ends in it already (in any case).
+QString WithExtension(const QString& path, const QString& extension);

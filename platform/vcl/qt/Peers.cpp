@@ -1,0 +1,404 @@
+#include "Peers_p.h"
+
+#include "DateLineEdit_p.h"
+#include "ExtCtrls.h"
+#include "FormWindow_p.h"
+#include "Frames_p.h"
+#include "QtConvert_p.h"
+#include "UserInput.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace {
+
+// Captions show no mnemonic: "&Filial" reads "Filial", "&&" a single '&'. Qt would otherwise
+// turn the marked letter into a shortcut that bypasses the controls.
+QString captionText(const AnsiString& caption)
+{
+    QString out;
+    const QString in = ToQString(caption);
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] == QLatin1Char('&') && i + 1 < in.size())
+            ++i;
+        out += in[i];
+    }
+    return out;
+}
+
+QString buttonText(const AnsiString& caption) { return captionText(caption).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+void setTextColour(QWidget* w, const QColor& c)
+{
+    QPalette p = w->palette();
+    // The disabled group keeps Qt's grey, so disabled controls read as disabled.
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(group, role, c);
+    w->setPalette(p);
+}
+
+constexpr TChange kEveryChange[] = {TChange::Font,   TChange::Color,   TChange::Bounds, TChange::Text,
+                                    TChange::Hint,   TChange::Checked, TChange::Items,  TChange::Glyph,
+                                    TChange::Style,  TChange::Enabled, TChange::Visible};
+
+class TLabelPeer : public TQtPeer {
+public:
+    TLabelPeer(TLabel& label, QLabel* widget, TFormWindow& window)
+        : TQtPeer(label, widget, window), label_(label), view_(widget)
+    {
+        widget->setTextFormat(Qt::PlainText);
+        widget->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+
+protected:
+    void apply(TChange what) override
+    {
+        TQtPeer::apply(what);
+        if (what == TChange::Text)
+            view_->setText(captionText(label_.Caption()));
+        if ((what == TChange::Text || what == TChange::Bounds || what == TChange::Font) && label_.AutoSize())
+            view_->resize(std::max(label_.Width(), view_->sizeHint().width()), view_->height());
+    }
+
+private:
+    TLabel& label_;
+    QLabel* view_;
+};
+
+class TEditPeer : public TQtPeer {
+public:
+    TEditPeer(TCustomEdit& edit, TMaskedLineEdit* widget, TFormWindow& window)
+        : TQtPeer(edit, widget, window), lineEdit_(widget)
+    {
+    }
+
+protected:
+    QPalette::ColorRole backgroundRole() const override { return QPalette::Base; }
+    void apply(TChange what) override
+    {
+        TQtPeer::apply(what);
+        if (what == TChange::Text || what == TChange::Font || what == TChange::Color)
+            lineEdit_->Redisplay();
+    }
+    TMaskedLineEdit* lineEdit_;
+};
+
+class TDateEditPeer : public TEditPeer {
+public:
+    TDateEditPeer(TCustomEdit& edit, TDateLineEdit* widget, TFormWindow& window)
+        : TEditPeer(edit, widget, window), dateEdit_(widget)
+    {
+    }
+
+protected:
+    void apply(TChange what) override
+    {
+        if (what == TChange::Hint)
+            return dateEdit_->SetHint(HintText(control_.Hint()));
+        if (what == TChange::Glyph)
+            return dateEdit_->SetButtonPicture();
+        TEditPeer::apply(what);
+    }
+
+private:
+    TDateLineEdit* dateEdit_;
+};
+
+class TRadioPeer : public TQtPeer {
+public:
+    TRadioPeer(TRadioButton& radio, QRadioButton* widget, TFormWindow& window)
+        : TQtPeer(radio, widget, window), radio_(radio), view_(widget)
+    {
+        widget->setAutoExclusive(false); // the controls keep one button checked per parent
+    }
+
+protected:
+    void apply(TChange what) override
+    {
+        TQtPeer::apply(what);
+        if (what == TChange::Text)
+            view_->setText(buttonText(radio_.Caption()));
+        if (what == TChange::Checked)
+            view_->setChecked(radio_.Checked());
+    }
+
+private:
+    TRadioButton& radio_;
+    QRadioButton* view_;
+};
+
+class TComboPeer : public TQtPeer {
+public:
+    TComboPeer(TComboBox& combo, QComboBox* widget, TFormWindow& window)
+        : TQtPeer(combo, widget, window), combo_(combo), view_(widget)
+    {
+        TComboBox* control = &combo;
+        QObject::connect(widget, &QComboBox::activated, widget, [&window, control, widget](int index) {
+            window.RunUserEvent([control, index] { User::Select(control, index); });
+            if (window.WidgetOf(control) == widget) // the control may refuse, or be gone
+                widget->setCurrentIndex(control->ItemIndex());
+        });
+    }
+
+protected:
+    QPalette::ColorRole backgroundRole() const override { return QPalette::Base; }
+    void apply(TChange what) override
+    {
+        TQtPeer::apply(what);
+        const QSignalBlocker block(view_);
+        if (what == TChange::Items) {
+            view_->clear();
+            for (const AnsiString& item : combo_.Items()->Lines)
+                view_->addItem(ToQString(item));
+        }
+        if (what == TChange::Items || what == TChange::Text)
+            view_->setCurrentIndex(combo_.ItemIndex());
+    }
+
+private:
+    TComboBox& combo_;
+    QComboBox* view_;
+};
+
+class TGroupBoxPeer : public TQtPeer {
+public:
+    TGroupBoxPeer(TGroupBox& group, QGroupBox* widget, TFormWindow& window)
+        : TQtPeer(group, widget, window), view_(widget)
+    {
+    }
+
+protected:
+    bool fillsBackground() const override { return true; }
+    void apply(TChange what) override
+    {
+        TQtPeer::apply(what);
+        if (what == TChange::Text)
+            view_->setTitle(buttonText(control_.Caption()));
+    }
+
+private:
+    QGroupBox* view_;
+};
+
+class TPanelPeer : public TQtPeer {
+public:
+    TPanelPeer(TPanel& panel, TPanelFrame* widget, TFormWindow& window)
+        : TQtPeer(panel, widget, window), panel_(panel), view_(widget)
+    {
+    }
+
+protected:
+    bool fillsBackground() const override { return true; }
+    void apply(TChange what) override
+    {
+        TQtPeer::apply(what);
+        if (what == TChange::Style)
+            view_->SetBevels(panel_.BevelInner(), panel_.BevelOuter());
+        if (what == TChange::Text)
+            view_->SetCaption(captionText(panel_.Caption()));
+    }
+
+private:
+    TPanel& panel_;
+    TPanelFrame* view_;
+};
+
+class TBevelPeer : public TQtPeer {
+public:
+    TBevelPeer(TBevel& bevel, TBevelWidget* widget, TFormWindow& window)
+        : TQtPeer(bevel, widget, window), bevel_(bevel), view_(widget)
+    {
+    }
+
+protected:
+    void apply(TChange what) override
+    {
+        TQtPeer::apply(what);
+        if (what == TChange::Style || what == TChange::Bounds)
+            view_->SetBevel(bevel_.Shape(), bevel_.Style());
+    }
+
+private:
+    TBevel& bevel_;
+    TBevelWidget* view_;
+};
+
+class TSpeedButtonPeer : public TQtPeer {
+public:
+    TSpeedButtonPeer(TSpeedButton& button, QToolButton* widget, TFormWindow& window)
+        : TQtPeer(button, widget, window), button_(button), view_(widget)
+    {
+        TSpeedButton* control = &button;
+        QObject::connect(widget, &QToolButton::clicked, widget,
+                         [&window, control] { window.RunUserEvent([control] { User::Click(control); }); });
+    }
+
+protected:
+    void apply(TChange what) override
+    {
+        TQtPeer::apply(what);
+        if (what == TChange::Hint && view_->toolTip().isEmpty())
+            view_->setToolTip(captionText(button_.Caption()));
+        if (what == TChange::Glyph || what == TChange::Text || what == TChange::Style)
+            applyPicture();
+    }
+
+private:
+    void applyPicture()
+    {
+        const TGlyphPictures pictures = GlyphPictures(*button_.Glyph(), button_.NumGlyphs());
+        if (!button_.Glyph()->Empty() && pictures.Normal.isNull())
+            qWarning("%s: the glyph is no readable BMP picture", button_.Name().c_str());
+        QIcon icon;
+        if (!pictures.Normal.isNull()) {
+            icon.addPixmap(pictures.Normal, QIcon::Normal);
+            if (!pictures.Disabled.isNull())
+                icon.addPixmap(pictures.Disabled, QIcon::Disabled);
+            view_->setIconSize(pictures.Normal.size());
+        }
+        view_->setIcon(icon);
+        view_->setText(buttonText(button_.Caption()));
+        view_->setAutoRaise(button_.Flat());
+        const bool hasText = !button_.Caption().empty();
+        view_->setToolButtonStyle(icon.isNull()  ? Qt::ToolButtonTextOnly
+                                    : hasText      ? Qt::ToolButtonTextBesideIcon
+                                                   : Qt::ToolButtonIconOnly);
+    }
+
+    TSpeedButton& button_;
+    QToolButton* view_;
+};
+
+class TContainerPeer : public TQtPeer {
+public:
+    using TQtPeer::TQtPeer;
+
+protected:
+    bool fillsBackground() const override { return true; }
+};
+
+class TFormPeer : public TQtPeer {
+public:
+    using TQtPeer::TQtPeer;
+
+protected:
+    bool fillsBackground() const override { return true; }
+    void apply(TChange what) override
+    {
+        switch (what) {
+        case TChange::Bounds:
+        case TChange::Text: window_.ApplyFormGeometry(); break;
+        case TChange::Visible: break; // shown and hidden through the backend's form events
+        default: TQtPeer::apply(what); break;
+        }
+    }
+};
+
+template <typename Widget> Widget* make(QWidget* parent, const TControl& control)
+{
+    auto* w = new Widget(parent);
+    w->setObjectName(ToQString(control.Name()));
+    return w;
+}
+
+} // namespace
+
+TQtPeer::TQtPeer(TControl& control, QWidget* widget, TFormWindow& window)
+    : control_(control), widget_(widget), window_(window)
+{
+    // The controls decide where the focus is; Qt never moves it on its own.
+    widget->setFocusPolicy(Qt::NoFocus);
+}
+
+TQtPeer::~TQtPeer()
+{
+    window_.Forget(&control_);
+    if (!widget_)
+        return;
+    if (auto* edit = dynamic_cast<TMaskedLineEdit*>(widget_.data()))
+        edit->Detach();
+    widget_->disconnect(); // no more user events towards a control that is going away
+    widget_->hide();
+    widget_->deleteLater();
+}
+
+void TQtPeer::Changed(TChange what)
+{
+    if (!widget_)
+        return;
+    try {
+        apply(what);
+    } catch (const std::exception& e) {
+        qWarning("%s: the widget could not follow a change: %s", control_.Name().c_str(), e.what());
+    }
+}
+
+void TQtPeer::ApplyAll()
+{
+    for (TChange what : kEveryChange)
+        Changed(what);
+}
+
+void TQtPeer::apply(TChange what)
+{
+    switch (what) {
+    case TChange::Bounds: widget_->setGeometry(control_.Left(), control_.Top(), control_.Width(), control_.Height()); break;
+    case TChange::Enabled: widget_->setEnabled(control_.Enabled()); break;
+    case TChange::Visible: widget_->setVisible(control_.Visible()); break;
+    case TChange::Color: {
+        QPalette p = widget_->palette();
+        p.setColor(backgroundRole(), ToQColor(control_.Color()));
+        widget_->setPalette(p);
+        widget_->setAutoFillBackground(fillsBackground());
+        break;
+    }
+    case TChange::Font:
+        widget_->setFont(ToQFont(control_.EffectiveFont()));
+        setTextColour(widget_, ToQColor(control_.EffectiveFont().Color()));
+        break;
+    // Shown whatever ShowHint says: a tooltip is harmless.
+    case TChange::Hint: widget_->setToolTip(HintText(control_.Hint())); break;
+    default: break;
+    }
+}
+
+std::unique_ptr<TQtPeer> CreatePeer(TControl& control, QWidget* parent, TFormWindow& window)
+{
+    if (auto* edit = dynamic_cast<TCustomEdit*>(&control)) {
+        if (auto* extras = dynamic_cast<IDateEditExtras*>(&control)) {
+            auto* w = new TDateLineEdit(*edit, *extras, window, parent);
+            w->setObjectName(ToQString(control.Name()));
+            return std::make_unique<TDateEditPeer>(*edit, w, window);
+        }
+        auto* w = new TMaskedLineEdit(*edit, window, parent);
+        w->setObjectName(ToQString(control.Name()));
+        return std::make_unique<TEditPeer>(*edit, w, window);
+    }
+    if (auto* label = dynamic_cast<TLabel*>(&control))
+        return std::make_unique<TLabelPeer>(*label, make<QLabel>(parent, control), window);
+    if (auto* radio = dynamic_cast<TRadioButton*>(&control))
+        return std::make_unique<TRadioPeer>(*radio, make<QRadioButton>(parent, control), window);
+    if (auto* combo = dynamic_cast<TComboBox*>(&control))
+        return std::make_unique<TComboPeer>(*combo, make<QComboBox>(parent, control), window);
+    if (auto* group = dynamic_cast<TGroupBox*>(&control))
+        return std::make_unique<TGroupBoxPeer>(*group, make<QGroupBox>(parent, control), window);
+    if (auto* panel = dynamic_cast<TPanel*>(&control))
+        return std::make_unique<TPanelPeer>(*panel, make<TPanelFrame>(parent, control), window);
+    if (auto* bevel = dynamic_cast<TBevel*>(&control))
+        return std::make_unique<TBevelPeer>(*bevel, make<TBevelWidget>(parent, control), window);
+    if (auto* button = dynamic_cast<TSpeedButton*>(&control))
+        return std::make_unique<TSpeedButtonPeer>(*button, make<QToolButton>(parent, control), window);
+    if (dynamic_cast<TWinControl*>(&control))
+        return std::make_unique<TContainerPeer>(control, make<QWidget>(parent, control), window);
+    return nullptr;
+}
+
+std::unique_ptr<TQtPeer> CreateFormPeer(TCustomForm& form, QWidget* client, TFormWindow& window)
+{
+    return std::make_unique<TFormPeer>(form, client, window);
+}

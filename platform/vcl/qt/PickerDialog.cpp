@@ -1,0 +1,199 @@
+#include "PickerDialog.h"
+
+#include "QtConvert_p.h"
+#include "RowSourceModel.h"
+#include "SearchDialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TPickerDialog::TPickerDialog(const TPickerRequest& request, QWidget* parent) : QDialog(parent)
+{
+    if (!request.Rows)
+        throw std::invalid_argument("PickRows: the picker request for '" + request.Title + "' has no rows");
+    setWindowTitle(request.Title.empty() ? QStringLiteral("Seleção") : ToQString(request.Title));
+    model_ = new TRowSourceModel(*request.Rows, true, this);
+    model_->SetMarkedKeys(request.MarkedKeys);
+    proxy_ = new QSortFilterProxyModel(this);
+    proxy_->setSourceModel(model_);
+    proxy_->setFilterKeyColumn(-1);
+    proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
+
+    filter_ = new QLineEdit;
+    filter_->setClearButtonEnabled(true);
+    filter_->setPlaceholderText(QStringLiteral("Digite para filtrar"));
+    filter_->installEventFilter(this);
+    auto* filterLabel = new QLabel(QStringLiteral("&Filtrar:"));
+    filterLabel->setBuddy(filter_);
+
+    view_ = new QTableView;
+    SetUpRowView(view_);
+    view_->setModel(proxy_);
+    view_->installEventFilter(this);
+    view_->resizeColumnsToContents();
+
+    auto* markAll = new QPushButton(QStringLiteral("&Marcar todos"));
+    auto* unmarkAll = new QPushButton(QStringLiteral("&Desmarcar todos"));
+    auto* paste = new QPushButton(QStringLiteral("&Colar códigos"));
+    paste->setToolTip(QStringLiteral("Marca as linhas dos códigos copiados (separados por espaços, vírgulas, "
+                                     "ponto e vírgula ou linhas)"));
+    for (QPushButton* b : {markAll, unmarkAll, paste})
+        b->setAutoDefault(false);
+    count_ = new QLabel;
+    status_ = new QLabel;
+    status_->setWordWrap(true);
+    auto* buttons = new QDialogButtonBox;
+    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(filterLabel);
+    top->addWidget(filter_);
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(markAll);
+    actions->addWidget(unmarkAll);
+    actions->addWidget(paste);
+    actions->addStretch(1);
+    actions->addWidget(count_);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(status_, 1);
+    bottom->addWidget(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(view_, 1);
+    layout->addLayout(actions);
+    layout->addLayout(bottom);
+    resize(620, 460);
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(markAll, &QPushButton::clicked, this, [this] { MarkAll(true); });
+    connect(unmarkAll, &QPushButton::clicked, this, [this] { MarkAll(false); });
+    connect(paste, &QPushButton::clicked, this, [this] { PasteCodes(QApplication::clipboard()->text()); });
+    connect(view_, &QTableView::doubleClicked, this, [this] { ToggleCurrent(); });
+    connect(filter_, &QLineEdit::textChanged, this, &TPickerDialog::applyFilter);
+    model_->OnMarksChanged = [this] { updateCount(); };
+    model_->OnFailure = [this] { QTimer::singleShot(0, this, &QDialog::reject); };
+    updateCount();
+    if (proxy_->rowCount() > 0)
+        view_->selectRow(0);
+    view_->setFocus();
+}
+
+std::vector<size_t> TPickerDialog::MarkedRows()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::vector<size_t> rows = model_->MarkedRows();
+    QApplication::restoreOverrideCursor();
+    return rows;
+}
+
+void TPickerDialog::SetFilter(const QString& text) { filter_->setText(text); }
+
+int TPickerDialog::VisibleRows() const { return proxy_->rowCount(); }
+
+std::exception_ptr TPickerDialog::Failure() const { return model_->Failure(); }
+
+QString TPickerDialog::CountText() const { return count_->text(); }
+
+void TPickerDialog::fetchAll()
+{
+    if (model_->AllFetched())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    model_->FetchAll();
+    QApplication::restoreOverrideCursor();
+}
+
+void TPickerDialog::applyFilter(const QString& text)
+{
+    if (!text.isEmpty())
+        fetchAll();
+    proxy_->setFilterFixedString(text);
+    if (proxy_->rowCount() > 0)
+        view_->selectRow(0);
+}
+
+void TPickerDialog::MarkAll(bool marked)
+{
+    fetchAll();
+    std::vector<int> rows;
+    rows.reserve(static_cast<size_t>(proxy_->rowCount()));
+    for (int r = 0; r < proxy_->rowCount(); ++r)
+        rows.push_back(proxy_->mapToSource(proxy_->index(r, 0)).row());
+    model_->MarkRows(rows, marked);
+    status_->clear();
+}
+
+int TPickerDialog::PasteCodes(const QString& text)
+{
+    std::vector<AnsiString> codes;
+    for (const QString& code : text.split(QRegularExpression(QStringLiteral("[\\s,;]+")), Qt::SkipEmptyParts))
+        codes.push_back(FromQString(code));
+    if (codes.empty()) {
+        status_->setText(QStringLiteral("A área de transferência não tem códigos."));
+        return 0;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::vector<AnsiString> unknown = model_->MarkCodes(codes);
+    QApplication::restoreOverrideCursor();
+    QString status = QStringLiteral("%1 código(s) colado(s)").arg(codes.size());
+    if (!unknown.empty()) {
+        QStringList names;
+        for (size_t i = 0; i < unknown.size() && i < 10; ++i)
+            names << ToQString(unknown[i]);
+        status += QStringLiteral("; não encontrado(s): %1%2").arg(names.join(QStringLiteral(", ")),
+                                                                  unknown.size() > 10 ? QStringLiteral(", …") : QString());
+    }
+    status_->setText(status + QLatin1Char('.'));
+    return static_cast<int>(unknown.size());
+}
+
+void TPickerDialog::ToggleCurrent()
+{
+    const QModelIndex current = view_->currentIndex();
+    if (!current.isValid())
+        return;
+    const int row = proxy_->mapToSource(current).row();
+    model_->SetMarked(row, !model_->Marked(row));
+}
+
+void TPickerDialog::updateCount() { count_->setText(QStringLiteral("%1 marcado(s)").arg(model_->MarkedCount())); }
+
+bool TPickerDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == filter_ && ForwardsToList(key->key())) {
+        QApplication::sendEvent(view_, key);
+        return true;
+    }
+    if (watched == view_) {
+        if (key->key() == Qt::Key_Space) {
+            ToggleCurrent();
+            return true;
+        }
+        // Typing in the list goes on in the filter field.
+        const QString text = key->text();
+        if (!text.isEmpty() && text[0].isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            filter_->setFocus();
+            filter_->insert(text);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The list picker: mark any number of rows of a row source. Check boxes in the first column,
+// a filter field, "Marcar todos"/"Desmarcar todos" (every row, or every row the filter shows),
+// "Colar códigos" (marks the rows whose keys the clipboard names) and a count of marked rows.
+// Space toggles the current row, Enter confirms, Esc cancels. Rows are read as the list scrolls;
+// all of them only when the user filters, marks all, pastes, or confirms with a mark on a row
+// not read yet.
+#include "Backend.h"
+
+#include <QDialog>
+
+#include <exception>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTableView;
+class TRowSourceModel;
+
+class TPickerDialog : public QDialog {
+public:
+    explicit TPickerDialog(const TPickerRequest& request, QWidget* parent = nullptr);
+
+    // The marked rows of the source, counted from 0, in order.
+    std::vector<size_t> MarkedRows();
+    void SetFilter(const QString& text);
+    int VisibleRows() const;
+    // Every row, or while a filter is on every row it shows.
+    void MarkAll(bool marked);
+    // Codes separated by blanks, commas, semicolons or line breaks; answers how many no row has.
+    int PasteCodes(const QString& text);
+    void ToggleCurrent();
+    QString CountText() const;
+    std::exception_ptr Failure() const;
+
+    QLineEdit* FilterEdit() const { return filter_; }
+    QTableView* View() const { return view_; }
+    TRowSourceModel* Model() const { return model_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyFilter(const QString& text);
+    void fetchAll();
+    void updateCount();
+
+    TRowSourceModel* model_;
+    QSortFilterProxyModel* proxy_;
+    QLineEdit* filter_;
+    QTableView* view_;
+    QLabel* count_;
+    QLabel* status_;
+};

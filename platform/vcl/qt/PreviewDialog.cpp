@@ -1,0 +1,218 @@
+#include "PreviewDialog.h"
+
+#include "QtConvert_p.h"
+#include "ReportPainter.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+constexpr double kMinZoom = 0.1, kMaxZoom = 8.0;
+constexpr int kMargin = 12; // grey around the paper
+
+// One page on its paper, at the preview's zoom.
+class TPaperWidget : public QWidget {
+public:
+    TPaperWidget(const TReportDocument& document, const size_t& page, const double& zoom)
+        : document_(document), page_(page), zoom_(zoom)
+    {
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+        setPalette(p);
+    }
+    double dotsPerMm() const { return zoom_ * logicalDpiX() / 25.4; }
+    QSize paperSize() const
+    {
+        return {qRound(document_.PageWidth * dotsPerMm()), qRound(document_.PageHeight * dotsPerMm())};
+    }
+    QSize sizeHint() const override { return paperSize() + QSize(2 * kMargin, 2 * kMargin); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect paper(QPoint(kMargin, kMargin), paperSize());
+        painter.fillRect(paper.translated(3, 3), QColor(0x50, 0x50, 0x50));
+        painter.fillRect(paper, Qt::white);
+        if (page_ >= document_.Pages.size())
+            return;
+        painter.translate(paper.topLeft());
+        painter.setClipRect(QRect(QPoint(0, 0), paper.size()));
+        PaintReportPage(painter, document_, page_, dotsPerMm());
+    }
+
+private:
+    const TReportDocument& document_;
+    const size_t& page_;
+    const double& zoom_;
+};
+
+QToolButton* toolButton(QStyle::StandardPixmap icon, const QString& text, const QString& tip)
+{
+    auto* b = new QToolButton;
+    if (icon != QStyle::SP_CustomBase)
+        b->setIcon(b->style()->standardIcon(icon));
+    b->setText(text);
+    b->setToolTip(tip);
+    b->setToolButtonStyle(icon == QStyle::SP_CustomBase ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    b->setAutoRaise(true);
+    return b;
+}
+} // namespace
+
+TPreviewDialog::TPreviewDialog(const TReportDocument& document, std::function<void()> print, QWidget* parent)
+    : QDialog(parent), document_(document), print_(std::move(print))
+{
+    setWindowTitle(QStringLiteral("Visualizar - ") +
+                   (document.Title.empty() ? ToQString(document.ReportCode) : ToQString(document.Title)));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    first_ = toolButton(QStyle::SP_MediaSkipBackward, QStringLiteral("Primeira"), QStringLiteral("Primeira página (Ctrl+Home)"));
+    previous_ = toolButton(QStyle::SP_MediaSeekBackward, QStringLiteral("Anterior"), QStringLiteral("Página anterior (PgUp)"));
+    next_ = toolButton(QStyle::SP_MediaSeekForward, QStringLiteral("Próxima"), QStringLiteral("Próxima página (PgDn)"));
+    last_ = toolButton(QStyle::SP_MediaSkipForward, QStringLiteral("Última"), QStringLiteral("Última página (Ctrl+End)"));
+    auto* zoomOut = toolButton(QStyle::SP_CustomBase, QStringLiteral("−"), QStringLiteral("Diminuir (-)"));
+    auto* zoomIn = toolButton(QStyle::SP_CustomBase, QStringLiteral("+"), QStringLiteral("Aumentar (+)"));
+    auto* fit = toolButton(QStyle::SP_CustomBase, QStringLiteral("Página inteira"), QStringLiteral("Ajustar à janela"));
+    printButton_ = toolButton(QStyle::SP_CustomBase, QStringLiteral("Imprimir..."), QStringLiteral("Imprimir (Ctrl+P)"));
+    auto* close = toolButton(QStyle::SP_CustomBase, QStringLiteral("Fechar"), QStringLiteral("Fechar (Esc)"));
+    pageLabel_ = new QLabel;
+    zoomLabel_ = new QLabel;
+    for (QLabel* l : {pageLabel_, zoomLabel_})
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("Página 0000 de 0000")) / (l == zoomLabel_ ? 3 : 1));
+
+    auto* bar = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{first_, previous_, pageLabel_, next_, last_})
+        bar->addWidget(w);
+    bar->addSpacing(16);
+    for (QWidget* w : std::initializer_list<QWidget*>{zoomOut, zoomLabel_, zoomIn, fit})
+        bar->addWidget(w);
+    bar->addStretch(1);
+    bar->addWidget(printButton_);
+    bar->addWidget(close);
+
+    paper_ = new TPaperWidget(document_, page_, zoom_);
+    scroll_ = new QScrollArea;
+    scroll_->setWidget(paper_);
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll_->setBackgroundRole(QPalette::Dark);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(scroll_, 1);
+    resize(860, 720);
+
+    connect(first_, &QToolButton::clicked, this, [this] { FirstPage(); });
+    connect(previous_, &QToolButton::clicked, this, [this] { PreviousPage(); });
+    connect(next_, &QToolButton::clicked, this, [this] { NextPage(); });
+    connect(last_, &QToolButton::clicked, this, [this] { LastPage(); });
+    connect(zoomIn, &QToolButton::clicked, this, [this] { ZoomIn(); });
+    connect(zoomOut, &QToolButton::clicked, this, [this] { ZoomOut(); });
+    connect(fit, &QToolButton::clicked, this, [this] { FitPage(); });
+    connect(printButton_, &QToolButton::clicked, this, [this] {
+        if (print_)
+            print_();
+    });
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    auto shortcut = [this](const QKeySequence& keys, auto action) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
+    };
+    shortcut(QKeySequence(Qt::Key_PageUp), [this] { PreviousPage(); });
+    shortcut(QKeySequence(Qt::Key_PageDown), [this] { NextPage(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { FirstPage(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_End), [this] { LastPage(); });
+    shortcut(QKeySequence(Qt::Key_Plus), [this] { ZoomIn(); });
+    shortcut(QKeySequence(Qt::Key_Equal), [this] { ZoomIn(); });
+    shortcut(QKeySequence(Qt::Key_Minus), [this] { ZoomOut(); });
+    shortcut(QKeySequence::Print, [this] { printButton_->click(); });
+    refresh();
+}
+
+void TPreviewDialog::SetPage(size_t page)
+{
+    page_ = pageCount() == 0 ? 0 : std::min(page, pageCount() - 1);
+    refresh();
+    scroll_->verticalScrollBar()->setValue(0);
+}
+
+void TPreviewDialog::SetZoom(double zoom)
+{
+    zoom_ = std::clamp(zoom, kMinZoom, kMaxZoom);
+    refresh();
+}
+
+void TPreviewDialog::FitPage()
+{
+    const QSize room = scroll_->viewport()->size() - QSize(2 * kMargin + 4, 2 * kMargin + 4);
+    const double dpmm = paper_->logicalDpiX() / 25.4;
+    if (document_.PageWidth <= 0 || document_.PageHeight <= 0 || room.width() <= 0 || room.height() <= 0)
+        return;
+    SetZoom(std::min(room.width() / (document_.PageWidth * dpmm), room.height() / (document_.PageHeight * dpmm)));
+}
+
+QString TPreviewDialog::PageText() const
+{
+    return QStringLiteral("Página %1 de %2").arg(pageCount() == 0 ? 0 : page_ + 1).arg(pageCount());
+}
+
+void TPreviewDialog::refresh()
+{
+    pageLabel_->setText(PageText());
+    zoomLabel_->setText(QStringLiteral("%1%").arg(qRound(zoom_ * 100)));
+    first_->setEnabled(page_ > 0);
+    previous_->setEnabled(page_ > 0);
+    next_->setEnabled(page_ + 1 < pageCount());
+    last_->setEnabled(page_ + 1 < pageCount());
+    printButton_->setEnabled(pageCount() > 0 && print_);
+    paper_->resize(paper_->sizeHint());
+    paper_->update();
+}
+
+void PrintDocument(QPrinter& printer, const TReportDocument& document)
+{
+    if (document.Pages.empty())
+        return;
+    printer.setFullPage(true); // coordinates from the paper's corner, as the layout has them
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw std::runtime_error("the printer '" + printer.printerName().toStdString() + "' could not be opened");
+    const int count = static_cast<int>(document.Pages.size());
+    int from = printer.fromPage(), to = printer.toPage();
+    if (from <= 0 || to <= 0)
+        from = 1, to = count;
+    from = std::clamp(from, 1, count), to = std::clamp(to, from, count);
+    const double dotsPerMm = printer.resolution() / 25.4;
+    for (int page = from; page <= to; ++page) {
+        if (page > from)
+            printer.newPage();
+        PaintReportPage(painter, document, static_cast<size_t>(page - 1), dotsPerMm);
+    }
+    painter.end();
+}
+
+bool PrintWithDialog(const TReportDocument& document, QWidget* parent, const std::function<int(QDialog&)>& execDialog)
+{
+    if (document.Pages.empty())
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(ToQString(document.Title));
+    printer.setPageSize(QPageSize(QSizeF(document.PageWidth, document.PageHeight), QPageSize::Millimeter));
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Imprimir"));
+    dialog.setMinMax(1, static_cast<int>(document.Pages.size()));
+    if (execDialog(dialog) != QDialog::Accepted)
+        return false;
+    PrintDocument(printer, document);
+    return true;
+}

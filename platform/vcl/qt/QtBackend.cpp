@@ -1,0 +1,308 @@
+#include "QtBackend.h"
+
+#include "FormWindow_p.h"
+#include "MessageDialogs.h"
+#include "PickerDialog.h"
+#include "PreviewDialog.h"
+#include "QtConvert_p.h"
+#include "ReportEditDialog.h"
+#include "SearchDialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+// Model code that shows a form or brings it forward: Qt's echoes of it are not the user's.
+struct TDriving {
+    explicit TDriving(int& depth) : depth_(depth) { ++depth_; }
+    ~TDriving() { --depth_; }
+    int& depth_;
+};
+
+// The hourglass is for work; over a dialog waiting for the user, the arrow.
+struct TArrowOverDialog {
+    explicit TArrowOverDialog(bool busy) : busy_(busy)
+    {
+        if (busy_)
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~TArrowOverDialog()
+    {
+        if (busy_)
+            QApplication::restoreOverrideCursor();
+    }
+    bool busy_;
+};
+} // namespace
+
+TQtBackend::TQtBackend(QMdiArea* mdiArea) : mdiArea_(mdiArea)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        throw std::logic_error("TQtBackend: a QApplication must exist before the backend");
+}
+
+TQtBackend::~TQtBackend()
+{
+    for (auto& [form, window] : windows_) {
+        window->Destroy();
+        delete window;
+    }
+    windows_.clear();
+    if (busyCursor_)
+        QApplication::restoreOverrideCursor();
+}
+
+void TQtBackend::SetMdiArea(QMdiArea* mdiArea) { mdiArea_ = mdiArea; }
+
+TFormWindow* TQtBackend::windowOf(const TCustomForm* form) const
+{
+    auto it = windows_.find(form);
+    return it == windows_.end() ? nullptr : it->second;
+}
+
+QWidget* TQtBackend::FormWindow(const TCustomForm* form) const
+{
+    TFormWindow* w = windowOf(form);
+    return w ? w->Frame() : nullptr;
+}
+
+QWidget* TQtBackend::FormClient(const TCustomForm* form) const
+{
+    TFormWindow* w = windowOf(form);
+    return w ? w->Client() : nullptr;
+}
+
+QWidget* TQtBackend::ControlWidget(const TControl* control) const
+{
+    TFormWindow* w = control ? windowOf(control->ParentForm()) : nullptr;
+    return w ? w->WidgetOf(control) : nullptr;
+}
+
+QImage TQtBackend::Grab(const TCustomForm* form) const
+{
+    QWidget* frame = FormWindow(form);
+    return frame ? frame->grab().toImage() : QImage();
+}
+
+void TQtBackend::RunUserEvent(const std::function<void()>& event)
+{
+    if (!Application)
+        return;
+    try {
+        event();
+    } catch (const std::exception& e) {
+        reportFailure(e.what());
+    } catch (...) {
+        reportFailure("an unknown failure");
+    }
+    SyncFocus();
+}
+
+void TQtBackend::reportFailure(const char* what)
+{
+    // Only the backend's own failures get past the dispatch; their texts are UTF-8.
+    qCritical("Qt backend: %s", what);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Erro"), QString::fromUtf8(what), QMessageBox::Ok,
+                    dialogParent());
+    box.setTextFormat(Qt::PlainText);
+    execDialog(box);
+}
+
+void TQtBackend::SyncFocus()
+{
+    if (!Screen || !Screen->ActiveForm())
+        return;
+    if (TFormWindow* w = windowOf(Screen->ActiveForm()))
+        w->FocusActiveControl();
+}
+
+void TQtBackend::FormShown(TCustomForm* form)
+{
+    TDriving driving(driving_);
+    TFormWindow*& w = windows_[form];
+    if (!w)
+        w = new TFormWindow(*this, *form, mdiArea_);
+    w->Show();
+}
+
+void TQtBackend::FormHidden(TCustomForm* form)
+{
+    TDriving driving(driving_);
+    if (TFormWindow* w = windowOf(form))
+        w->Hide();
+}
+
+void TQtBackend::FormActivated(TCustomForm* form)
+{
+    TDriving driving(driving_);
+    if (TFormWindow* w = windowOf(form))
+        w->Activate();
+}
+
+void TQtBackend::FormDestroyed(TCustomForm* form)
+{
+    auto it = windows_.find(form);
+    if (it == windows_.end())
+        return;
+    TFormWindow* w = it->second;
+    windows_.erase(it);
+    w->Destroy();
+    w->deleteLater(); // we may be inside one of its events
+}
+
+void TQtBackend::FormRefreshed(TCustomForm* form)
+{
+    if (TFormWindow* w = windowOf(form)) {
+        w->AddMissingWidgets();
+        if (w->Client())
+            w->Client()->update();
+    }
+}
+
+void TQtBackend::FocusChanged(TCustomForm* form, TWinControl*)
+{
+    // A form in the background keeps its choice for when it comes forward.
+    if (!Screen || Screen->ActiveForm() != form)
+        return;
+    TDriving driving(driving_);
+    if (TFormWindow* w = windowOf(form))
+        w->FocusActiveControl();
+}
+
+void TQtBackend::CursorChanged(int cursor)
+{
+    const bool busy = cursor == crHourGlass;
+    if (busy == busyCursor_)
+        return;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    busyCursor_ = busy;
+}
+
+QWidget* TQtBackend::dialogParent() const
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (Screen && Screen->ActiveForm())
+        if (QWidget* frame = FormWindow(Screen->ActiveForm()))
+            return frame->window();
+    if (mdiArea_)
+        return mdiArea_->window();
+    return QApplication::activeWindow();
+}
+
+int TQtBackend::execDialog(QDialog& dialog)
+{
+    if (OnDialogShown)
+        QTimer::singleShot(0, &dialog, [this, &dialog] {
+            try {
+                if (OnDialogShown)
+                    OnDialogShown(dialog);
+            } catch (const std::exception& e) {
+                qCritical("Qt backend: the dialog hook failed: %s", e.what());
+                dialog.reject();
+            }
+        });
+    TArrowOverDialog arrow(busyCursor_);
+    return dialog.exec();
+}
+
+void TQtBackend::ShowMessage(TMessageKind kind, const AnsiString& text)
+{
+    std::unique_ptr<QMessageBox> box = MakeMessageBox(kind, text, dialogParent());
+    execDialog(*box);
+}
+
+std::optional<size_t> TQtBackend::ChooseRow(const TSearchRequest& request)
+{
+    TSearchDialog dialog(request, dialogParent());
+    if (dialog.Failure())
+        std::rethrow_exception(dialog.Failure());
+    const int result = execDialog(dialog);
+    if (dialog.Failure())
+        std::rethrow_exception(dialog.Failure());
+    return result == QDialog::Accepted ? dialog.ChosenRow() : std::nullopt;
+}
+
+std::optional<std::vector<size_t>> TQtBackend::PickRows(const TPickerRequest& request)
+{
+    TPickerDialog dialog(request, dialogParent());
+    if (dialog.Failure())
+        std::rethrow_exception(dialog.Failure());
+    const int result = execDialog(dialog);
+    if (dialog.Failure())
+        std::rethrow_exception(dialog.Failure());
+    if (result != QDialog::Accepted)
+        return std::nullopt;
+    std::vector<size_t> rows = dialog.MarkedRows();
+    if (dialog.Failure())
+        std::rethrow_exception(dialog.Failure());
+    return rows;
+}
+
+std::optional<AnsiString> TQtBackend::PromptText(const AnsiString& caption, const AnsiString& prompt,
+                                                 const AnsiString& value)
+{
+    std::unique_ptr<QInputDialog> dialog = MakePrompt(caption, prompt, value, dialogParent());
+    if (execDialog(*dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return FromQString(dialog->textValue());
+}
+
+std::optional<AnsiString> TQtBackend::SaveFileName(const TSaveRequest& request)
+{
+    TSaveFileDialog save(request, dialogParent());
+    if (execDialog(save.Dialog()) != QDialog::Accepted)
+        return std::nullopt;
+    const QString path = save.ChosenPath();
+    if (path.isEmpty())
+        return std::nullopt;
+    return FromQString(path);
+}
+
+void TQtBackend::PreviewReport(const TReportDocument& document)
+{
+    TPreviewDialog* shown = nullptr;
+    TPreviewDialog dialog(document, [this, &document, &shown] {
+        // From the preview's print button, inside Qt's event loop: nothing may get out.
+        try {
+            PrintWithDialog(document, shown, [this](QDialog& d) { return execDialog(d); });
+        } catch (const std::exception& e) {
+            ShowMessage(TMessageKind::Error, Utf8ToAnsi(e.what()));
+        }
+    }, dialogParent());
+    shown = &dialog;
+    execDialog(dialog);
+}
+
+void TQtBackend::PrintReport(const TReportDocument& document)
+{
+    PrintWithDialog(document, dialogParent(), [this](QDialog& d) { return execDialog(d); });
+}
+
+bool TQtBackend::EditReport(TReportEditRequest& request)
+{
+    TReportEditDialog* shown = nullptr;
+    TReportEditDialog dialog(request, [this, &request, &shown] {
+        if (request.Preview) {
+            TPreviewDialog preview(*request.Preview, nullptr, shown);
+            execDialog(preview);
+        }
+    }, dialogParent());
+    shown = &dialog;
+    if (execDialog(dialog) != QDialog::Accepted)
+        return false;
+    AnsiString text = dialog.DefinitionText();
+    if (text == request.DefinitionText)
+        return false;
+    request.DefinitionText = std::move(text);
+    return true;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The Qt backend: each shown form becomes a window of real widgets (an MDI child of the host's
+// main window, or a top-level window without an MDI area), and the modal interactions become
+// real dialogs. The controls stay the truth: the widgets show their state and send every key and
+// click back to them through the application's dispatch.
+#include "Backend.h"
+
+#include <QImage>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+
+class QDialog;
+class QMdiArea;
+class QWidget;
+class TControl;
+class TFormWindow;
+
+class TQtBackend : public TWidgetBackend {
+public:
+    // A QApplication must exist. Forms shown later go into mdiArea; without one they become
+    // top-level windows.
+    explicit TQtBackend(QMdiArea* mdiArea = nullptr);
+    ~TQtBackend() override;
+    TQtBackend(const TQtBackend&) = delete;
+    TQtBackend& operator=(const TQtBackend&) = delete;
+
+    void SetMdiArea(QMdiArea* mdiArea);
+    QMdiArea* MdiArea() const { return mdiArea_; }
+
+    // The window of a shown form (its MDI sub-window or top-level widget), its client area and
+    // the widget of one of its controls; null when there is none.
+    QWidget* FormWindow(const TCustomForm* form) const;
+    QWidget* FormClient(const TCustomForm* form) const;
+    QWidget* ControlWidget(const TControl* control) const;
+    // The form's window as it looks now, frame and title included.
+    QImage Grab(const TCustomForm* form) const;
+
+    // Called with each modal dialog once it is on screen, from inside its event loop: to grab it
+    // for a picture, or to answer it in a test. The dialog stays open until someone closes it.
+    std::function<void(QDialog&)> OnDialogShown;
+
+    // Runs what the user did (User:: calls, Application->Dispatch) from a Qt event: nothing gets
+    // past it into Qt's event loop, and afterwards Qt's focus follows the active control.
+    void RunUserEvent(const std::function<void()>& event);
+    // Qt's focus to the active control of the active form.
+    void SyncFocus();
+
+    void FormShown(TCustomForm* form) override;
+    void FormHidden(TCustomForm* form) override;
+    void FormActivated(TCustomForm* form) override;
+    void FormDestroyed(TCustomForm* form) override;
+    void FormRefreshed(TCustomForm* form) override;
+    void FocusChanged(TCustomForm* form, TWinControl* control) override;
+    void CursorChanged(int cursor) override;
+
+    void ShowMessage(TMessageKind kind, const AnsiString& text) override;
+    std::optional<size_t> ChooseRow(const TSearchRequest& request) override;
+    std::optional<std::vector<size_t>> PickRows(const TPickerRequest& request) override;
+    std::optional<AnsiString> PromptText(const AnsiString& caption, const AnsiString& prompt,
+                                         const AnsiString& value) override;
+    std::optional<AnsiString> SaveFileName(const TSaveRequest& request) override;
+    void PreviewReport(const TReportDocument& document) override;
+    void PrintReport(const TReportDocument& document) override;
+    bool EditReport(TReportEditRequest& request) override;
+
+private:
+    friend class TFormWindow;
+    TFormWindow* windowOf(const TCustomForm* form) const;
+    QWidget* dialogParent() const;
+    int execDialog(QDialog& dialog);
+    void reportFailure(const char* what);
+
+    QPointer<QMdiArea> mdiArea_;
+    std::map<const TCustomForm*, TFormWindow*> windows_;
+    int driving_ = 0;        // inside a form event of the controls: Qt's echoes of it are ignored
+    bool busyCursor_ = false; // the hourglass override is on
+};
