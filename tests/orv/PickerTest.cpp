@@ -1,0 +1,117 @@
+// The client picker of the dialog: PesquisaLista over the client query.
+#include "Consiste.h"
+#include "EditMask.h"
+#include "OrvFixture.h"
+#include "Pesqlista.h"
+
+namespace {
+
+const char kTitle[] = "Cliente|N\xE3o h\xE1 cliente cadastrado.";
+
+class ClientPickerTest : public OrvTest {
+protected:
+    void Open(DatabaseKind kind)
+    {
+        ConnectSample(kind);
+        form = ReadForm(kClienteObjects);
+        query = form->Get<TADOIBQuery>("qryCliente");
+        source = form->Get<TDataSource>("dtsCliente__");
+    }
+    // What the dialog's search button does before it calls the picker.
+    void Pick(AnsiString& list)
+    {
+        query->Close();
+        query->ParamByName("P_TCDCLIENTE")->SetAsString("T");
+        query->ParamByName("P_CDCLIENTE")->SetAsString("");
+        PesquisaLista(source, "CDCLIENTE", kTitle, false, list);
+    }
+
+    TTestForm* form = nullptr;
+    TADOIBQuery* query = nullptr;
+    TDataSource* source = nullptr;
+};
+
+TEST_F(ClientPickerTest, MarksTheIncomingListAndWritesTheChosenKeysInRowOrder)
+{
+    Open(DatabaseKind::Firebird);
+    AnsiString list = ";000002;000005;";
+    backend.Queue(TAnswer::MakePick({"000017", "000001", "000200"}));
+    Pick(list);
+
+    ASSERT_EQ(backend.Lists.size(), 1u);
+    const auto& shown = backend.Lists[0];
+    EXPECT_EQ(shown.Title, "Cliente");
+    EXPECT_EQ(shown.Marked, (std::set<AnsiString>{"000002", "000005"}));
+    EXPECT_EQ(backend.Interactions().at(0).List, ";000002;000005;");
+    EXPECT_EQ(shown.Columns, (std::vector<AnsiString>{"C\xF3" "digo", "Nome"}));
+    EXPECT_EQ(shown.Cells.size(), 200u);
+    EXPECT_EQ(list, ";000001;000017;000200;");
+
+    // A report query tests a whole code in the list: the dialog's own text finds exactly these.
+    query->Close();
+    query->ParamByName("P_TCDCLIENTE")->SetAsString("");
+    query->ParamByName("P_CDCLIENTE")->SetAsString(list);
+    query->Open();
+    EXPECT_EQ(Rows(*query, {"CDCLIENTE"}), (std::vector<AnsiString>{"000001", "000017", "000200"}));
+}
+
+TEST_F(ClientPickerTest, TheRegistrationNumberReachesTheCellsThroughItsGetText)
+{
+    Open(DatabaseKind::Firebird);
+    AnsiString list;
+    backend.Queue(TAnswer::MakeCancel(TAnswer::Pick));
+    Pick(list);
+    ASSERT_EQ(backend.Lists.size(), 1u);
+    const auto& cells = backend.Lists[0].Cells;
+
+    // Each row's cell laid out by the mask of that row's own person type.
+    query->Close();
+    query->Open();
+    size_t row = 0, people = 0, companies = 0;
+    TDataSet* ds = query->Query();
+    for (ds->First(); !ds->Eof(); ds->Next(), ++row) {
+        const AnsiString type = ds->FieldByName("IDTPIJURCLIE")->AsString();
+        const AnsiString number = ds->FieldByName("NRINSJURCLIE")->AsString();
+        ASSERT_LT(row, cells.size());
+        EXPECT_EQ(cells[row][0], FormatMaskText(PictPess(type), number)) << "row " << row;
+        EXPECT_EQ(cells[row][1], ds->FieldByName("NMRAZSOCCLIE")->AsString());
+        people += type == "F";
+        companies += type == "J";
+    }
+    EXPECT_GT(people, 0u);
+    EXPECT_GT(companies, 0u);
+}
+
+TEST_F(ClientPickerTest, CancelKeepsTheListAndConfirmingNoneEmptiesIt)
+{
+    Open(DatabaseKind::Firebird);
+    AnsiString list = ";000003;";
+    backend.Queue(TAnswer::MakeCancel(TAnswer::Pick));
+    Pick(list);
+    EXPECT_EQ(list, ";000003;");
+    backend.Queue(TAnswer::MakePick({}));
+    Pick(list);
+    EXPECT_EQ(list, "");
+    EXPECT_EQ(backend.Lists.size(), 2u);
+}
+
+TEST_F(ClientPickerTest, AnEmptyDataSetShowsTheEmptyListMessageAndKeepsTheList)
+{
+    Open(DatabaseKind::SQLite); // the generic text returns no row
+    AnsiString list = ";000003;";
+    backend.Queue(TAnswer::MakeOk());
+    Pick(list);
+    EXPECT_EQ(backend.Messages(), std::vector<AnsiString>{"N\xE3o h\xE1 cliente cadastrado."});
+    EXPECT_TRUE(backend.Lists.empty());
+    EXPECT_EQ(list, ";000003;");
+}
+
+TEST(ListKeys, ReadsTheCodesOfAList)
+{
+    EXPECT_EQ(ListKeys(";000001;000017;"), (std::vector<AnsiString>{"000001", "000017"}));
+    EXPECT_EQ(ListKeys("000001;000017"), (std::vector<AnsiString>{"000001", "000017"}));
+    EXPECT_TRUE(ListKeys("").empty());
+    EXPECT_TRUE(ListKeys(";;").empty());
+}
+
+} // namespace
