@@ -24,8 +24,8 @@ public:
     void SetEmptyError(const AnsiString& t) { emptyError_ = t; }
 
     // A disabled button does nothing. Otherwise OnClick runs; then, with a DataSource, the search:
-    // OnBeforePesq, the data set opened when closed, EmptyError shown (and the silent abort) when
-    // it has no row, else the list; a chosen row becomes the data set's current row and
+    // OnBeforePesq, the data set opened when closed, EmptyError shown and the silent abort when
+    // it has no row (the abort alone when EmptyError is ""), else the list; a chosen row becomes the data set's current row and
     // OnAfterPesq runs. A cancelled list ends the search quietly.
     void Click() override;
 

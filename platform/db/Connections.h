@@ -69,7 +69,8 @@ private:
     std::vector<TDataSet*> clients_;
 };
 
-// The other path: any Qt driver, with the settings the host gives it.
+// The other path: any Qt driver, with the settings the host gives it. A missing SQLite file is
+// an error, never created empty, and a file that is no database is refused when connecting.
 class TADOConnection : public TCustomConnection {
     DECLARE_CLASS(TADOConnection, TCustomConnection)
 public:
