@@ -3,10 +3,26 @@
 #include "DtmDBGeral.h"
 #include "Forms.h"
 #include "Orvalis.h"
-#include "Qrdesign.h"
+#include "ReportFiles.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+namespace {
+// The host's current branch name, for the dialog's preset; "" for a code the table lacks.
+AnsiString branchName(TdtmDBGeral* module, const AnsiString& code)
+{
+    TCustomConnection* connection = module->dtbGeral->Connected() ? static_cast<TCustomConnection*>(module->dtbGeral)
+                                                                  : module->adcGeral;
+    QSqlQuery query(connection->Database());
+    query.prepare("SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = ?");
+    query.addBindValue(ToQString(code));
+    if (!query.exec())
+        throw EDatabaseError("Branch " + code + ": " + FromQString(query.lastError().text()));
+    return query.next() ? TrimRight(FromQString(query.value(0).toString())) : AnsiString();
+}
+} // namespace
 
 HostSession::HostSession(const HostSettings& settings, TWidgetBackend& backend)
     : scope_(std::make_unique<TApplicationScope>(backend))
@@ -21,7 +37,7 @@ HostSession::HostSession(const HostSettings& settings, TWidgetBackend& backend)
         QSqlDatabase::removeDatabase("pedhost-setup");
     }
     TdtmDBGeral* module = CreateDataModule(settings.Database);
-    SetHostBranch(settings.BranchCode, module->BranchName(settings.BranchCode), settings.Bound);
+    SetHostBranch(settings.BranchCode, branchName(module, settings.BranchCode), settings.Bound);
     SetReportDirectory(Utf8ToAnsi(settings.ReportDirectory.toStdString()));
 }
 

@@ -58,12 +58,12 @@ TKey keyByName(const std::string& name)
 ScriptRunner::ScriptRunner(THeadlessBackend& backend, ScriptHost host, std::ostream& out)
     : backend_(backend), host_(std::move(host)), out_(out)
 {
-    backend_.OnInteraction = [this](const TInteraction& i) { emit(i); };
+    backend_.OnInteraction = [this](const TInteraction& i) { emitInteraction(i); };
 }
 
 ScriptRunner::~ScriptRunner() { backend_.OnInteraction = nullptr; }
 
-void ScriptRunner::emit(const TInteraction& i)
+void ScriptRunner::emitInteraction(const TInteraction& i)
 {
     QJsonObject o;
     if (i.Kind == "report") {

@@ -31,7 +31,7 @@ public:
     void RunLine(const std::string& line);
 
 private:
-    void emit(const TInteraction& i);
+    void emitInteraction(const TInteraction& i);
     void emitState();
     class TControl* control(const std::string& name);
 

@@ -5,6 +5,7 @@
 #include "EditMask.h"
 #include "Forms.h"
 #include "Orvalis.h"
+#include "Pesqlista.h"
 #include "Qrddlgs.h"
 
 TfrmRelPedParcAtend* frmRelPedParcAtend = nullptr;

@@ -9,6 +9,13 @@ TDateEditPlus::TDateEditPlus(TComponent* owner) : TMaskEdit(owner)
     buttonBitmap_.OnChange = [this] { Changed(TChange::Glyph); };
 }
 
+void TDateEditPlus::SetDateFromCalendar(TDateTime date)
+{
+    ClearByUser();
+    for (char ch : DateToStr(date))
+        KeyPress(ch);
+}
+
 void TDateEditPlus::SetValidDateColor(TColor c)
 {
     validDateColor_ = c;

@@ -1,9 +1,10 @@
 #pragma once
 // The date field: a masked edit for dd/mm/yyyy with a calendar button.
+#include "DateEditExtras.h"
 #include "DateTime.h"
 #include "StdCtrls.h"
 
-class TDateEditPlus : public TMaskEdit {
+class TDateEditPlus : public TMaskEdit, public IDateEditExtras {
     DECLARE_CLASS(TDateEditPlus, TMaskEdit)
 public:
     // Mask "!99/99/9999;1;_": the field starts as "__/__/____".
@@ -11,7 +12,7 @@ public:
 
     TColor ValidDateColor() const { return validDateColor_; }
     void SetValidDateColor(TColor c);
-    TBitmap* ButtonBitmap() { return &buttonBitmap_; }
+    TBitmap* ButtonBitmap() override { return &buttonBitmap_; }
     // The weekday names, Sunday first.
     TStrings* NomeSemana() { return &nomeSemana_; }
     // The field never carries a time of day, so the flag changes nothing.
@@ -25,8 +26,10 @@ public:
     TDateTime GetDate() const;
     // What a backend shows beside the field: the weekday of a valid date ("" otherwise), and the
     // text colour, ValidDateColor for a valid date and the font's colour otherwise.
-    AnsiString WeekdayName() const;
-    TColor TextColor() const;
+    AnsiString WeekdayName() const override;
+    TColor TextColor() const override;
+    // A date picked on the calendar goes in as the user's own typing.
+    void SetDateFromCalendar(TDateTime date) override;
 
 private:
     bool parse(int& year, int& month, int& day) const;

@@ -3,7 +3,7 @@
 #include "DtmDBGeral.h"
 #include "Forms.h"
 #include "Orvalis.h"
-#include "Qrdesign.h"
+#include "ReportFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
