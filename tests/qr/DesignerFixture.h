@@ -55,3 +55,4 @@ private:
 };
 
 std::string KindName(const ::testing::TestParamInfo<DatabaseKind>& info);
+inline void PrintTo(DatabaseKind kind, std::ostream* out) { *out << (kind == DatabaseKind::Firebird ? "Firebird" : "SQLite"); }

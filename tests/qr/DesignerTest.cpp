@@ -200,6 +200,21 @@ TEST_P(Designer, Ped03400GivesThePartiallyFulfilledOrdersAndNothingElse)
               "P\xE1gina " + IntToStr(d.Pages.size()) + " de " + IntToStr(d.Pages.size()));
 }
 
+TEST_P(Designer, RunsReadOnlyOnATransactionOfItsOwnWhenTheGivenOneMayWrite)
+{
+    SetDialogParams("0001", kFrom, kTo, "T");
+    const size_t rows = designer_->Run(Ped03400()).DataRows;
+    TIBTransaction writing(nullptr);
+    writing.Params()->Lines = {"write", "read_committed"};
+    writing.SetDefaultDatabase(designer_->DataBase());
+    ASSERT_FALSE(writing.ReadOnly());
+    for (TIBTransaction* t : {&writing, static_cast<TIBTransaction*>(nullptr)}) {
+        designer_->SetTransaction(t);
+        EXPECT_EQ(designer_->Run(Ped03400()).DataRows, rows);
+    }
+    designer_->SetTransaction(nullptr);
+}
+
 TEST_P(Designer, AClientListSelectsWholeCodesOnly)
 {
     const TDateTime from = EncodeDate(2023, 3, 16);
