@@ -27,6 +27,13 @@ public:
     QCalendarWidget* calendar;
 
 protected:
+    // Some platforms let a popup take the activation; the field's window gets it back.
+    void closeEvent(QCloseEvent* event) override
+    {
+        QWidget::closeEvent(event);
+        if (parentWidget())
+            parentWidget()->window()->activateWindow();
+    }
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Escape)

@@ -21,6 +21,15 @@ void drawBevel(QPainter& p, const QRect& r, bool raised)
     p.drawLine(r.topRight(), r.bottomRight());
 }
 
+// An etched frame (lowered) or an embossed one (raised): two rectangles one pixel apart.
+void drawEtched(QPainter& p, const QRect& r, bool lowered)
+{
+    p.setPen(lowered ? highlight() : shadow());
+    p.drawRect(r.adjusted(1, 1, 0, 0));
+    p.setPen(lowered ? shadow() : highlight());
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+}
+
 // Two lines, as an etched (lowered) or embossed (raised) line looks.
 void drawLine(QPainter& p, QPoint a, QPoint b, QPoint step, bool lowered)
 {
@@ -77,14 +86,26 @@ void TBevelWidget::paintEvent(QPaintEvent*)
     const QRect r = rect().adjusted(0, 0, -1, -1);
     switch (shape_) {
     case bsBox: drawBevel(p, r, !lowered); break;
-    case bsFrame:
-        drawBevel(p, r.adjusted(0, 0, -1, -1), !lowered);
-        drawBevel(p, r.adjusted(1, 1, 0, 0), lowered);
-        break;
+    case bsFrame: drawEtched(p, r, lowered); break;
     case bsTopLine: drawLine(p, r.topLeft(), r.topRight(), {0, 1}, lowered); break;
     case bsBottomLine: drawLine(p, r.bottomLeft() - QPoint(0, 1), r.bottomRight() - QPoint(0, 1), {0, 1}, lowered); break;
     case bsLeftLine: drawLine(p, r.topLeft(), r.bottomLeft(), {1, 0}, lowered); break;
     case bsRightLine: drawLine(p, r.topRight() - QPoint(1, 0), r.bottomRight() - QPoint(1, 0), {1, 0}, lowered); break;
     case bsSpacer: break;
     }
+}
+
+void TGroupFrame::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QFontMetrics metrics(font());
+    const int top = metrics.height() / 2;
+    const QRect frame = rect().adjusted(0, top, -1, -1);
+    drawEtched(p, frame, true);
+    if (title().isEmpty())
+        return;
+    const QRect caption(8, 0, metrics.horizontalAdvance(title()) + 4, metrics.height());
+    p.fillRect(caption, palette().color(QPalette::Window));
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    p.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, title());
 }

@@ -2,6 +2,7 @@
 // Widgets that draw the platform's 3-D bevels: the panel and the bevel control.
 #include "ExtCtrls.h"
 
+#include <QGroupBox>
 #include <QWidget>
 
 // A panel: the outer bevel at its edge, the inner bevel one pixel inside, the caption centred.
@@ -17,6 +18,16 @@ protected:
 private:
     TBevelCut inner_ = bvNone, outer_ = bvRaised;
     QString caption_;
+};
+
+// A group box drawn as the platform draws one: an etched frame whose top line runs through the
+// middle of the caption, the children placed from the box's own top left.
+class TGroupFrame : public QGroupBox {
+public:
+    explicit TGroupFrame(QWidget* parent) : QGroupBox(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A bevel: a sunken or raised box, frame or line; it takes no mouse input.

@@ -386,7 +386,7 @@ std::unique_ptr<TQtPeer> CreatePeer(TControl& control, QWidget* parent, TFormWin
     if (auto* combo = dynamic_cast<TComboBox*>(&control))
         return std::make_unique<TComboPeer>(*combo, make<QComboBox>(parent, control), window);
     if (auto* group = dynamic_cast<TGroupBox*>(&control))
-        return std::make_unique<TGroupBoxPeer>(*group, make<QGroupBox>(parent, control), window);
+        return std::make_unique<TGroupBoxPeer>(*group, make<TGroupFrame>(parent, control), window);
     if (auto* panel = dynamic_cast<TPanel*>(&control))
         return std::make_unique<TPanelPeer>(*panel, make<TPanelFrame>(parent, control), window);
     if (auto* bevel = dynamic_cast<TBevel*>(&control))

@@ -60,6 +60,8 @@ TQtBackend::~TQtBackend()
 
 void TQtBackend::SetMdiArea(QMdiArea* mdiArea) { mdiArea_ = mdiArea; }
 
+QMdiArea* TQtBackend::MdiArea() const { return mdiArea_; }
+
 TFormWindow* TQtBackend::windowOf(const TCustomForm* form) const
 {
     auto it = windows_.find(form);

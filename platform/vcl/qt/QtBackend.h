@@ -27,7 +27,7 @@ public:
     TQtBackend& operator=(const TQtBackend&) = delete;
 
     void SetMdiArea(QMdiArea* mdiArea);
-    QMdiArea* MdiArea() const { return mdiArea_; }
+    QMdiArea* MdiArea() const;
 
     // The window of a shown form (its MDI sub-window or top-level widget), its client area and
     // the widget of one of its controls; null when there is none.
