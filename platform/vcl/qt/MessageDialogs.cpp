@@ -82,9 +82,11 @@ TSaveFileDialog::~TSaveFileDialog() = default;
 
 QString TSaveFileDialog::ChosenPath() const
 {
+    const qsizetype filter = filters_.indexOf(dialog_->selectedNameFilter());
+    const QString extension = filter >= 0 ? extensions_[filter] : QString();
+    dialog_->setDefaultSuffix(extension); // Qt adds it to the files it gives
     const QStringList files = dialog_->selectedFiles();
     if (files.isEmpty())
         return {};
-    const qsizetype filter = filters_.indexOf(dialog_->selectedNameFilter());
-    return WithExtension(files.first(), filter >= 0 ? extensions_[filter] : QString());
+    return WithExtension(files.first(), extension);
 }

@@ -1,0 +1,130 @@
+#include "PickerDialog.h"
+#include "QtFixture.h"
+#include "RowSourceModel.h"
+#include "SearchDialog.h"
+
+#include <QLineEdit>
+#include <QTableView>
+#include <QtTest/QTest>
+
+namespace {
+
+constexpr size_t kLarge = 10000;
+
+using Rows = std::vector<size_t>;
+
+TEST_F(QtBackendTest, TheSearchListReadsAsItScrollsAndFiltersOverEveryColumnIgnoringCase)
+{
+    TTestRows rows(kLarge);
+    TSearchDialog dialog({"Cliente", &rows});
+    EXPECT_LE(rows.FetchedRows(), 2 * TRowSourceModel::kBatch); // the first rows at once
+    EXPECT_EQ(dialog.VisibleRows(), static_cast<int>(rows.FetchedRows()));
+    EXPECT_EQ(dialog.ChosenRow(), 0u);
+    dialog.SetFilter(QStringLiteral("ARAÚJO 999")); // the name column, accent and case aside
+    EXPECT_TRUE(rows.AllFetched());
+    EXPECT_EQ(dialog.VisibleRows(), 2); // "Araújo 9992" and "Araújo 9997"
+    EXPECT_EQ(dialog.ChosenRow(), 9992u);
+    dialog.SetFilter(QStringLiteral("k09997")); // the code column
+    EXPECT_EQ(dialog.VisibleRows(), 1);
+    EXPECT_EQ(dialog.ChosenRow(), 9997u);
+    dialog.SetFilter(QStringLiteral("nobody"));
+    EXPECT_EQ(dialog.ChosenRow(), std::nullopt);
+    dialog.SetFilter(QString());
+    EXPECT_EQ(dialog.VisibleRows(), static_cast<int>(kLarge));
+}
+
+TEST_F(QtBackendTest, TheSearchListPicksWithTheKeyboard)
+{
+    TTestRows rows(kLarge);
+    backend->OnDialogShown = [](QDialog& dialog) {
+        auto& search = dynamic_cast<TSearchDialog&>(dialog);
+        QTest::keyClicks(search.FilterEdit(), "k0000");
+        QTest::keyClick(search.FilterEdit(), Qt::Key_Down); // the list moves, the typing stays
+        QTest::keyClick(search.FilterEdit(), Qt::Key_Return);
+    };
+    EXPECT_EQ(backend->ChooseRow({"Cliente", &rows}), 1u);
+    backend->OnDialogShown = [](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); };
+    EXPECT_EQ(backend->ChooseRow({"Cliente", &rows}), std::nullopt);
+}
+
+TEST_F(QtBackendTest, ARowSourceFailureEndsTheListAndReachesTheCaller)
+{
+    TTestRows rows(kLarge, 2); // the first read works, the next fails
+    backend->OnDialogShown = [](QDialog& dialog) {
+        QTest::keyClicks(dynamic_cast<TSearchDialog&>(dialog).FilterEdit(), "x"); // reads everything
+    };
+    try {
+        backend->ChooseRow({"Cliente", &rows});
+        ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "the rows could not be read");
+    }
+    EXPECT_THROW(backend->ChooseRow({"Cliente", nullptr}), std::invalid_argument);
+}
+
+TEST_F(QtBackendTest, ThePickerOpensWithTheIncomingMarksAndReadsTheRestOnlyWhenAMarkNeedsIt)
+{
+    TTestRows rows(kLarge);
+    TPickerRequest request{"Cliente", &rows, {"K00005", "K09999", "K99999"}, ""};
+    TPickerDialog picker(request);
+    EXPECT_LE(rows.FetchedRows(), 2 * TRowSourceModel::kBatch);
+    EXPECT_EQ(picker.CountText(), QStringLiteral("3 marcado(s)"));
+    EXPECT_TRUE(picker.Model()->Marked(5));
+    EXPECT_EQ(picker.MarkedRows(), (Rows{5, 9999}));
+    EXPECT_TRUE(rows.AllFetched());
+    EXPECT_EQ(picker.CountText(), QStringLiteral("2 marcado(s)")); // a key no row has is gone
+}
+
+TEST_F(QtBackendTest, MarkAllTakesEveryRowOrEveryRowTheFilterShows)
+{
+    TTestRows rows(1000);
+    TPickerDialog picker({"Cliente", &rows, {}, ""});
+    picker.MarkAll(true);
+    EXPECT_EQ(picker.MarkedRows().size(), 1000u);
+    EXPECT_EQ(picker.CountText(), QStringLiteral("1000 marcado(s)"));
+    picker.SetFilter(QStringLiteral("souza 1"));
+    Rows shown;
+    for (size_t r = 0; r < 1000; ++r)
+        if (r % 5 == 1 && std::to_string(r)[0] == '1')
+            shown.push_back(r);
+    ASSERT_EQ(picker.VisibleRows(), static_cast<int>(shown.size()));
+    picker.MarkAll(false);
+    const Rows marked = picker.MarkedRows();
+    EXPECT_EQ(marked.size(), 1000u - shown.size());
+    for (size_t r : shown)
+        EXPECT_FALSE(std::binary_search(marked.begin(), marked.end(), r)) << r;
+}
+
+TEST_F(QtBackendTest, PastedCodesMarkTheirRowsWhateverSeparatesThem)
+{
+    TTestRows rows(kLarge);
+    TPickerDialog picker({"Cliente", &rows, {}, ""});
+    EXPECT_EQ(picker.PasteCodes(QStringLiteral("K00001, K00002;K00003\nK09000 NOPE\t K00001")), 1);
+    EXPECT_EQ(picker.MarkedRows(), (Rows{1, 2, 3, 9000}));
+    EXPECT_EQ(picker.PasteCodes(QStringLiteral(" \n ")), 0);
+    EXPECT_EQ(picker.MarkedRows().size(), 4u);
+}
+
+TEST_F(QtBackendTest, ThePickerWorksFromTheKeyboard)
+{
+    TTestRows rows(kLarge);
+    backend->OnDialogShown = [](QDialog& dialog) {
+        auto& picker = dynamic_cast<TPickerDialog&>(dialog);
+        QTableView* view = picker.View();
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Space); // marks row 1
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Space);
+        QTest::keyClick(view, Qt::Key_Space); // row 2 marked and unmarked
+        QTest::keyClicks(view, "k0900"); // typing in the list goes to the filter
+        EXPECT_EQ(picker.FilterEdit()->text(), QStringLiteral("k0900"));
+        QTest::keyClick(picker.FilterEdit(), Qt::Key_Down); // K09001: the second row shown
+        QTest::keyClick(view, Qt::Key_Space);
+        QTest::keyClick(view, Qt::Key_Return);
+    };
+    EXPECT_EQ(backend->PickRows({"Cliente", &rows, {}, ""}), (Rows{1, 9001}));
+    backend->OnDialogShown = [](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); };
+    EXPECT_EQ(backend->PickRows({"Cliente", &rows, {"K00001"}, ""}), std::nullopt);
+}
+
+} // namespace

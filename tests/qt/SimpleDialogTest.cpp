@@ -1,0 +1,119 @@
+#include "MessageDialogs.h"
+#include "PreviewDialog.h"
+#include "QtFixture.h"
+#include "ReportEditDialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+struct MessageCase {
+    TMessageKind kind;
+    const char* title;
+    QMessageBox::Icon icon;
+};
+
+TEST_F(QtBackendTest, MessagesAreMessageBoxesOfTheirKindWithTheTextFromCodePage1252)
+{
+    const MessageCase cases[] = {{TMessageKind::Error, "Erro", QMessageBox::Critical},
+                                 {TMessageKind::Warning, "Aviso", QMessageBox::Warning},
+                                 {TMessageKind::Information, "Informação", QMessageBox::Information}};
+    for (const MessageCase& c : cases) {
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        backend->OnDialogShown = [&](QDialog& dialog) {
+            auto& box = dynamic_cast<QMessageBox&>(dialog);
+            title = box.windowTitle(), text = box.text(), icon = box.icon();
+            box.accept();
+        };
+        backend->ShowMessage(c.kind, "'31/02/2024' Data inv\xE1lida.");
+        EXPECT_EQ(title, QString::fromUtf8(c.title));
+        EXPECT_EQ(text, QStringLiteral("'31/02/2024' Data inválida."));
+        EXPECT_EQ(icon, c.icon);
+    }
+}
+
+TEST_F(QtBackendTest, ThePromptOffersTheValueAndGivesBackWhatTheUserTyped)
+{
+    backend->OnDialogShown = [](QDialog& dialog) {
+        auto& prompt = dynamic_cast<QInputDialog&>(dialog);
+        EXPECT_EQ(prompt.windowTitle(), QStringLiteral("Novo relatório"));
+        EXPECT_EQ(prompt.labelText(), QStringLiteral("Título:"));
+        EXPECT_EQ(prompt.textValue(), QStringLiteral("Ped03400"));
+        prompt.setTextValue(QStringLiteral("Relatório de São Paulo"));
+        prompt.accept();
+    };
+    EXPECT_EQ(backend->PromptText("Novo relat\xF3rio", "T\xEDtulo:", "Ped03400"), "Relat\xF3rio de S\xE3o Paulo");
+    backend->OnDialogShown = [](QDialog& dialog) { dialog.reject(); };
+    EXPECT_EQ(backend->PromptText("Novo", "T\xEDtulo:", ""), std::nullopt);
+}
+
+TEST_F(QtBackendTest, TheSaveNameGetsTheChosenFiltersExtensionWhenItLacksIt)
+{
+    EXPECT_EQ(SaveFilterText("PDF", "pdf"), QStringLiteral("PDF (*.pdf)"));
+    EXPECT_EQ(SaveFilterText("Planilha (*.csv)", "csv"), QStringLiteral("Planilha (*.csv)"));
+    const std::pair<const char*, const char*> paths[] = {
+        {"rel", "rel.csv"}, {"rel.CSV", "rel.CSV"}, {"rel.pdf", "rel.pdf.csv"}, {"a.b/rel", "a.b/rel.csv"}};
+    for (const auto& [path, expected] : paths)
+        EXPECT_EQ(WithExtension(QString::fromUtf8(path), QStringLiteral("csv")), QString::fromUtf8(expected)) << path;
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList filters;
+    backend->OnDialogShown = [&](QDialog& dialog) {
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
+        filters = files.nameFilters();
+        files.selectNameFilter(QStringLiteral("CSV (*.csv)"));
+        files.selectFile(dir.filePath(QStringLiteral("relatório")));
+        dialog.accept(); // QDialog's: QFileDialog makes it protected
+    };
+    const auto chosen = backend->SaveFileName({"Salvar relat\xF3rio", "Ped03400", {}});
+    EXPECT_EQ(filters, (QStringList{"PDF (*.pdf)", "CSV (*.csv)", "HTML (*.html)"}));
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, Utf8ToAnsi(dir.filePath(QStringLiteral("relatório.csv")).toStdString()));
+    backend->OnDialogShown = [](QDialog& dialog) { dialog.reject(); };
+    EXPECT_EQ(backend->SaveFileName({"Salvar", "", {{"PDF", "pdf"}}}), std::nullopt);
+}
+
+TEST_F(QtBackendTest, EditingAReportGivesBackTheChangedTextWithItsLineBreaksAndShowsThePreview)
+{
+    TReportDocument preview;
+    preview.Title = "Pedido Parcialmente Atendido";
+    preview.Pages.resize(2);
+    TReportEditRequest request{"Ped03400", "TITLE=A\r\nSQL=SELECT 1\r\n", &preview};
+    QString previewed;
+    backend->OnDialogShown = [&](QDialog& dialog) {
+        if (auto* shown = dynamic_cast<TPreviewDialog*>(&dialog)) {
+            previewed = shown->PageText();
+            shown->reject();
+            return;
+        }
+        auto& editor = dynamic_cast<TReportEditDialog&>(dialog);
+        EXPECT_EQ(editor.Editor()->toPlainText(), QStringLiteral("TITLE=A\nSQL=SELECT 1\n"));
+        for (QPushButton* b : editor.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("&Visualizar"))
+                b->click();
+        editor.Editor()->setPlainText(QStringLiteral("TITLE=Relatório\nSQL=SELECT 2\n"));
+        editor.accept();
+    };
+    EXPECT_TRUE(backend->EditReport(request));
+    EXPECT_EQ(previewed, QStringLiteral("Página 1 de 2"));
+    EXPECT_EQ(request.DefinitionText, "TITLE=Relat\xF3rio\r\nSQL=SELECT 2\r\n");
+
+    backend->OnDialogShown = [](QDialog& dialog) { dialog.accept(); }; // saved unchanged
+    EXPECT_FALSE(backend->EditReport(request));
+    backend->OnDialogShown = [](QDialog& dialog) {
+        dynamic_cast<TReportEditDialog&>(dialog).Editor()->setPlainText("lost");
+        dialog.reject();
+    };
+    EXPECT_FALSE(backend->EditReport(request));
+    EXPECT_EQ(request.DefinitionText, "TITLE=Relat\xF3rio\r\nSQL=SELECT 2\r\n");
+}
+
+} // namespace
