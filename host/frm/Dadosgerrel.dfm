@@ -310,27 +310,33 @@ object frmDadosGerRel: TfrmDadosGerRel
       ShowHint = True
       OnClick = sbtReportEditClick
     end
+    object lblCodTela: TLabel
+      Left = 110
+      Top = 8
+      Width = 60
+      Height = 13
+      AutoSize = False
+      Font.Charset = DEFAULT_CHARSET
+      Font.Color = clGrayText
+      Font.Height = -9
+      Font.Name = 'MS Sans Serif'
+      Font.Style = []
+      ParentFont = False
+    end
     object lblCodRel: TLabel
       Left = 258
-      Top = 7
+      Top = 8
       Width = 49
       Height = 13
       Alignment = taRightJustify
       AutoSize = False
+      Font.Charset = DEFAULT_CHARSET
+      Font.Color = clWindowText
+      Font.Height = -9
+      Font.Name = 'MS Sans Serif'
+      Font.Style = []
+      ParentFont = False
     end
-  end
-  object lblCodTela: TLabel
-    Left = 110
-    Top = 163
-    Width = 60
-    Height = 13
-    AutoSize = False
-    Font.Charset = DEFAULT_CHARSET
-    Font.Color = clGrayText
-    Font.Height = -9
-    Font.Name = 'MS Sans Serif'
-    Font.Style = []
-    ParentFont = False
   end
   object ppmEditReport: TPopupMenu
     Left = 176

@@ -16,7 +16,8 @@ class TfrmDadosGerRel : public TForm {
 public:
     explicit TfrmDadosGerRel(TComponent* Owner);
 
-    TLabel* lblCodTela = nullptr; // the screen code
+    TLabel* lblCodTela = nullptr; // the screen code, in panMenu: a label of the form itself would lie
+                                  // beneath the group box and the panel that fill the client area
     TGroupBox* grbDadosRel = nullptr;
     TBevel* bvlSeparator = nullptr;
     TPanel* panRelat = nullptr;

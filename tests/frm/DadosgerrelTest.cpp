@@ -54,6 +54,7 @@ TEST_F(Dadosgerrel, InheritedComponentsCarryTheDerivedChanges)
     EXPECT_EQ(form->cbbReportNames->Parent(), form->panRelat);
     EXPECT_EQ(form->cbbReportNames->Style(), csDropDownList);
     EXPECT_EQ(form->lblCodRel->Parent(), form->panMenu);
+    EXPECT_EQ(form->lblCodTela->Parent(), form->panMenu);
     EXPECT_EQ(form->panMenu->Top() + form->panMenu->Height(), 183);
     EXPECT_EQ(form->msgMensagens->Msg("Rel_NaoEscolhido"), "Escolha um relat\xF3rio na lista.");
     const std::pair<TSpeedButton*, const char*> buttons[] = {{form->sbtPreview, "Visualizar"},
