@@ -153,6 +153,9 @@ const char* const kNames[] = {"Silva", "Souza", "Ara\xFAjo", "Oliveira", "Pereir
 
 } // namespace
 
+// Fontconfig keeps its configuration for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 TTestDateEdit::TTestDateEdit(TComponent* owner) : TMaskEdit(owner) { SetEditMask("!99/99/9999;1;_"); }
 
 AnsiString TTestDateEdit::WeekdayName() const
@@ -231,6 +234,9 @@ QtBackendTest::QtBackendTest()
 
 QtBackendTest::~QtBackendTest()
 {
+    // The forms go first, while the application they report to is whole.
+    while (Screen && !Screen->Forms().empty())
+        delete Screen->Forms().back();
     scope_.reset();
     Settle();
     backend.reset();
