@@ -28,8 +28,9 @@ HostSession::HostSession(const HostSettings& settings, TWidgetBackend& backend)
     : scope_(std::make_unique<TApplicationScope>(backend))
 {
     Application->Title = "Pedidos";
-    for (const char* name : {"_vcl", "_db", "_orv", "_qr", "_frm"})
-        LoadPackage(name);
+    // The classes the data module's description needs come with these.
+    for (const char* name : {"_vcl", "_db"})
+        hostPackages_.push_back(LoadPackage(name));
     if (settings.Database.Kind == DatabaseKind::Firebird)
         EnsureFirebirdLockFolder();
     if (settings.CreateIfMissing) {
@@ -46,6 +47,8 @@ HostSession::~HostSession()
     scope_.reset(); // the forms and the data module go before the packages
     if (package_)
         UnloadPackage(package_);
+    for (auto it = hostPackages_.rbegin(); it != hostPackages_.rend(); ++it)
+        UnloadPackage(*it);
 }
 
 void HostSession::loadPackage()

@@ -6,6 +6,7 @@
 #include "ScriptRunner.h"
 
 #include <memory>
+#include <vector>
 
 class TApplicationScope;
 class TWidgetBackend;
@@ -31,6 +32,7 @@ public:
 private:
     void loadPackage();
 
+    std::vector<HMODULE> hostPackages_;
     std::unique_ptr<TApplicationScope> scope_;
     bool databaseCreated_ = false;
     HMODULE package_ = nullptr;

@@ -89,16 +89,21 @@ TComponent::~TComponent()
         c->removeFreeNotification(this);
         c->Notification(this, true);
     }
-    // Owned components go in reverse order of creation, each removing itself from us first.
+    DestroyComponents();
+    if (owner_)
+        owner_->RemoveComponent(this);
+    UnRegisterModule(this);
+}
+
+void TComponent::DestroyComponents()
+{
+    // Each goes with its owner pointer cleared, so it does not remove itself from us again.
     while (!components_.empty()) {
         TComponent* c = components_.back();
         components_.pop_back();
         c->owner_ = nullptr;
         delete c;
     }
-    if (owner_)
-        owner_->RemoveComponent(this);
-    UnRegisterModule(this);
 }
 
 void TComponent::SetName(const AnsiString& name)

@@ -123,6 +123,8 @@ public:
     // A component this one refers to is going away.
     virtual void Notification(TComponent* component, bool removing) { (void)component, (void)removing; }
     void FreeNotification(TComponent* c);
+    // Frees the owned components, last created first.
+    void DestroyComponents();
     // Where a description places a child object: a control's parent, a menu item's menu.
     virtual void SetParentComponent(TComponent* parent);
 

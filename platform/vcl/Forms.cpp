@@ -134,12 +134,29 @@ TWinControl* TCustomForm::FirstFocusable() const
     return nullptr;
 }
 
+void TCustomForm::SetVisible(bool v)
+{
+    if (!v)
+        Hide();
+    else if (created_)
+        Show();
+    else
+        visible_ = true;
+}
+
+void TCustomForm::AfterCreation()
+{
+    created_ = true;
+    if (visible_)
+        Show();
+}
+
 void TCustomForm::Show()
 {
-    const bool wasVisible = visible_;
     visible_ = true;
     minimized_ = false;
-    if (!wasVisible) {
+    if (!shown_) {
+        shown_ = true;
         Changed(TChange::Visible);
         if (Application)
             Application->Backend().FormShown(this);
@@ -151,9 +168,10 @@ void TCustomForm::Show()
 
 void TCustomForm::Hide()
 {
-    if (!visible_)
+    if (!visible_ && !shown_)
         return;
     visible_ = false;
+    shown_ = false;
     Changed(TChange::Visible);
     if (Application)
         Application->Backend().FormHidden(this);
@@ -270,15 +288,19 @@ void TScreen::RemoveForm(TCustomForm* f)
 
 TApplication::TApplication(TWidgetBackend& backend) : TComponent(nullptr), backend_(backend) {}
 
-TApplication::~TApplication() { released_.clear(); }
+// The forms and modules go while the application object is whole: their destructors still use it.
+TApplication::~TApplication()
+{
+    released_.clear();
+    DestroyComponents();
+}
 
 void TApplication::setUpForm(TCustomForm* form)
 {
     InitInheritedComponent(form, TForm::StaticClass());
     RegisterModule(form);
     form->DoCreate();
-    if (form->Visible()) // a description that makes the form visible shows it once created
-        form->Show();
+    form->AfterCreation();
 }
 
 void TApplication::setUpModule(TDataModule* module)

@@ -48,6 +48,8 @@ public:
     // The first control in tab order that can take the focus, or null.
     TWinControl* FirstFocusable() const;
 
+    // Visible from a description shows the form once it has been created.
+    void SetVisible(bool v) override;
     void Show();
     void Hide();
     void BringToFront();
@@ -60,6 +62,8 @@ public:
     // The creation event, run by the application after the descriptions are applied.
     void DoCreate();
     void DoActivate();
+    // The application's last step of creation: a form a description made visible is shown now.
+    void AfterCreation();
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnActivate;
@@ -80,6 +84,8 @@ private:
     AnsiString helpFile_;
     int pixelsPerInch_ = 96, textHeight_ = 13;
     bool minimized_ = false;
+    bool created_ = false;
+    bool shown_ = false; // the backend has been told
     TWinControl* activeControl_ = nullptr;  // the recorded focus
     TWinControl* enteredControl_ = nullptr; // the control whose exit the next move raises
     unsigned focusMoves_ = 0;
