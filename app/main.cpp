@@ -19,6 +19,13 @@
 
 namespace {
 
+// Without a window, standard error carries the dialog's own messages only, not Qt's chatter.
+void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::cerr << message.toStdString() << "\n";
+}
+
 int runScript(const HostSettings& settings, const QStringList& args)
 {
     if (args.size() != 1) {
@@ -88,6 +95,7 @@ int main(int argc, char** argv)
         args.removeFirst();
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen"); // fonts for PDF output, no window
+        qInstallMessageHandler(quietQtMessages);
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("pedhost");

@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     try {
         HostSession session(settings, backend);
         window.SetSession(&session);
-        window.resize(720, 420);
+        window.resize(680, 480);
         window.show();
         settle();
         session.OpenDialog();

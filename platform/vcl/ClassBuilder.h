@@ -145,7 +145,7 @@ public:
     {
         meta_.Methods.push_back({name, [m](TObject* o) -> std::any {
                                      T* t = static_cast<T*>(o);
-                                     return std::function<R(A...)>([t, m](A... a) { return (t->*m)(a...); });
+                                     return std::function<R(A...)>([t, m](A... a) -> R { return (t->*m)(a...); });
                                  }});
         return *this;
     }
@@ -154,7 +154,7 @@ public:
     {
         meta_.Methods.push_back({name, [m](TObject* o) -> std::any {
                                      const T* t = static_cast<const T*>(o);
-                                     return std::function<R(A...)>([t, m](A... a) { return (t->*m)(a...); });
+                                     return std::function<R(A...)>([t, m](A... a) -> R { return (t->*m)(a...); });
                                  }});
         return *this;
     }
