@@ -5,6 +5,8 @@
 #include "Orvalis.h"
 #include "ReportFiles.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -33,6 +35,9 @@ HostSession::HostSession(const HostSettings& settings, TWidgetBackend& backend)
         hostPackages_.push_back(LoadPackage(name));
     if (settings.Database.Kind == DatabaseKind::Firebird)
         EnsureFirebirdLockFolder();
+    // The default place is ours to make; a folder the user named must exist.
+    if (settings.Database.Path == HostSettings::DefaultDatabasePath())
+        QDir().mkpath(QFileInfo(settings.Database.Path).path());
     if (settings.CreateIfMissing) {
         databaseCreated_ = OpenOrCreateSampleDatabase(settings.Database, "pedhost-setup").Created;
         QSqlDatabase::removeDatabase("pedhost-setup");
