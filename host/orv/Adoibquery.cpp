@@ -282,30 +282,22 @@ TDataSet* TADOIBQuery::Query() { return query_.get(); }
 
 void TADOIBQuery::SetADOConnection(TADOConnection* c)
 {
-    adoConnection_ = c;
-    if (c)
-        FreeNotification(c);
+    ReferTo(adoConnection_, c);
 }
 
 void TADOIBQuery::SetDataBase(TIBDatabase* d)
 {
-    dataBase_ = d;
-    if (d)
-        FreeNotification(d);
+    ReferTo(dataBase_, d);
 }
 
 void TADOIBQuery::SetTransaction(TIBTransaction* t)
 {
-    transaction_ = t;
-    if (t)
-        FreeNotification(t);
+    ReferTo(transaction_, t);
 }
 
 void TADOIBQuery::SetDataSource(TDataSource* s)
 {
-    dataSource_ = s;
-    if (s)
-        FreeNotification(s);
+    ReferTo(dataSource_, s);
 }
 
 void TADOIBQuery::Notification(TComponent* component, bool removing)
@@ -314,14 +306,10 @@ void TADOIBQuery::Notification(TComponent* component, bool removing)
         return;
     if (component == adoConnection_ || component == ibDatabase())
         Close(); // its Qt query must not outlive the connection
-    if (component == adoConnection_)
-        adoConnection_ = nullptr;
-    if (component == dataBase_)
-        dataBase_ = nullptr;
-    if (component == transaction_)
-        transaction_ = nullptr;
-    if (component == dataSource_)
-        dataSource_ = nullptr;
+    Forget(adoConnection_, component);
+    Forget(dataBase_, component);
+    Forget(transaction_, component);
+    Forget(dataSource_, component);
 }
 
 void TADOIBStringField::SetParentComponent(TComponent* parent)

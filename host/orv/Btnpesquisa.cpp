@@ -9,16 +9,12 @@ TBtnPesquisa::TBtnPesquisa(TComponent* owner) : TSpeedButton(owner) {}
 
 void TBtnPesquisa::SetAssociate(TWinControl* c)
 {
-    associate_ = c;
-    if (c)
-        FreeNotification(c);
+    ReferTo(associate_, c);
 }
 
 void TBtnPesquisa::SetDataSource(TDataSource* s)
 {
-    dataSource_ = s;
-    if (s)
-        FreeNotification(s);
+    ReferTo(dataSource_, s);
 }
 
 void TBtnPesquisa::Notification(TComponent* component, bool removing)

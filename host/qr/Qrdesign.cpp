@@ -32,44 +32,32 @@ TReportDesignerDialog::~TReportDesignerDialog() = default;
 
 void TReportDesignerDialog::SetADOConnection(TADOConnection* c)
 {
-    adoConnection_ = c;
-    if (c)
-        FreeNotification(c);
+    ReferTo(adoConnection_, c);
 }
 
 void TReportDesignerDialog::SetDataBase(TIBDatabase* d)
 {
-    dataBase_ = d;
-    if (d)
-        FreeNotification(d);
+    ReferTo(dataBase_, d);
 }
 
 void TReportDesignerDialog::SetTransaction(TIBTransaction* t)
 {
-    transaction_ = t;
-    if (t)
-        FreeNotification(t);
+    ReferTo(transaction_, t);
 }
 
 void TReportDesignerDialog::SetSaveDialog(TSaveDialog* d)
 {
-    saveDialog_ = d;
-    if (d)
-        FreeNotification(d);
+    ReferTo(saveDialog_, d);
 }
 
 void TReportDesignerDialog::Notification(TComponent* component, bool removing)
 {
     if (!removing)
         return;
-    if (component == adoConnection_)
-        adoConnection_ = nullptr;
-    if (component == dataBase_)
-        dataBase_ = nullptr;
-    if (component == transaction_)
-        transaction_ = nullptr;
-    if (component == saveDialog_)
-        saveDialog_ = nullptr;
+    Forget(adoConnection_, component);
+    Forget(dataBase_, component);
+    Forget(transaction_, component);
+    Forget(saveDialog_, component);
 }
 
 TReportDocument TReportDesignerDialog::Run(const AnsiString& definitionPath)

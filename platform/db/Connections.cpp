@@ -233,9 +233,7 @@ AnsiString TIBDatabase::CharacterSet() const
 
 void TIBDatabase::SetDefaultTransaction(TIBTransaction* t)
 {
-    defaultTransaction_ = t;
-    if (t)
-        FreeNotification(t);
+    ReferTo(defaultTransaction_, t);
 }
 
 void TIBDatabase::Notification(TComponent* component, bool removing)
@@ -283,9 +281,7 @@ TIBTransaction::TIBTransaction(TComponent* owner) : TComponent(owner)
 
 void TIBTransaction::SetDefaultDatabase(TIBDatabase* database)
 {
-    defaultDatabase_ = database;
-    if (database)
-        FreeNotification(database);
+    ReferTo(defaultDatabase_, database);
 }
 
 bool TIBTransaction::ReadOnly() const

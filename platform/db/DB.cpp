@@ -255,9 +255,7 @@ void TDataSet::RemoveField(TField* f)
 
 void TDataSource::SetDataSet(TDataSet* ds)
 {
-    dataSet_ = ds;
-    if (ds)
-        FreeNotification(ds);
+    ReferTo(dataSet_, ds);
 }
 
 void TDataSource::Notification(TComponent* c, bool removing)

@@ -128,6 +128,20 @@ public:
     // Where a description places a child object: a control's parent, a menu item's menu.
     virtual void SetParentComponent(TComponent* parent);
 
+protected:
+    // A reference to another component, which Notification clears with Forget when that one goes.
+    template <typename T> void ReferTo(T*& field, T* value)
+    {
+        field = value;
+        if (value)
+            FreeNotification(value);
+    }
+    template <typename T> static void Forget(T*& field, const TComponent* gone)
+    {
+        if (field && static_cast<const TComponent*>(field) == gone)
+            field = nullptr;
+    }
+
 private:
     void removeFreeNotification(TComponent* c);
     TComponent* owner_ = nullptr;

@@ -6,8 +6,8 @@ TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {}
 
 void TLabel::Notification(TComponent* c, bool removing)
 {
-    if (removing && c == focusControl_)
-        focusControl_ = nullptr;
+    if (removing)
+        Forget(focusControl_, c);
 }
 
 TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner)

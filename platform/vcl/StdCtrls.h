@@ -8,12 +8,7 @@ class TLabel : public TGraphicControl {
 public:
     explicit TLabel(TComponent* owner);
     TWinControl* FocusControl() const { return focusControl_; }
-    void SetFocusControl(TWinControl* c)
-    {
-        focusControl_ = c;
-        if (c)
-            FreeNotification(c);
-    }
+    void SetFocusControl(TWinControl* c) { ReferTo(focusControl_, c); }
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool v) { autoSize_ = v; }
     void Notification(TComponent* c, bool removing) override;
