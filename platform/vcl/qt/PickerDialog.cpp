@@ -26,23 +26,12 @@ TPickerDialog::TPickerDialog(const TPickerRequest& request, QWidget* parent) : Q
     setWindowTitle(request.Title.empty() ? QStringLiteral("Seleção") : ToQString(request.Title));
     model_ = new TRowSourceModel(*request.Rows, true, this);
     model_->SetMarkedKeys(request.MarkedKeys);
-    proxy_ = new QSortFilterProxyModel(this);
-    proxy_->setSourceModel(model_);
-    proxy_->setFilterKeyColumn(-1);
-    proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
-
-    filter_ = new QLineEdit;
-    filter_->setClearButtonEnabled(true);
-    filter_->setPlaceholderText(QStringLiteral("Digite para filtrar"));
-    filter_->installEventFilter(this);
-    auto* filterLabel = new QLabel(QStringLiteral("&Filtrar:"));
-    filterLabel->setBuddy(filter_);
-
-    view_ = new QTableView;
-    SetUpRowView(view_);
-    view_->setModel(proxy_);
+    const TRowList list = MakeRowList(model_, this, this);
+    proxy_ = list.Proxy;
+    filter_ = list.Filter;
+    auto* filterLabel = list.FilterLabel;
+    view_ = list.View;
     view_->installEventFilter(this);
-    view_->resizeColumnsToContents();
 
     auto* markAll = new QPushButton(QStringLiteral("&Marcar todos"));
     auto* unmarkAll = new QPushButton(QStringLiteral("&Desmarcar todos"));

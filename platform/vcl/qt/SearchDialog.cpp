@@ -16,7 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-void SetUpRowView(QTableView* view)
+namespace {
+void setUpRowView(QTableView* view)
 {
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -28,6 +29,29 @@ void SetUpRowView(QTableView* view)
     view->horizontalHeader()->setStretchLastSection(true);
     view->horizontalHeader()->setHighlightSections(false);
     view->setTabKeyNavigation(false);
+}
+} // namespace
+
+TRowList MakeRowList(TRowSourceModel* model, QObject* owner, QObject* eventFilter)
+{
+    TRowList list;
+    list.Proxy = new QSortFilterProxyModel(owner);
+    list.Proxy->setSourceModel(model);
+    list.Proxy->setFilterKeyColumn(-1);
+    list.Proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
+
+    list.Filter = new QLineEdit;
+    list.Filter->setClearButtonEnabled(true);
+    list.Filter->setPlaceholderText(QStringLiteral("Digite para filtrar"));
+    list.Filter->installEventFilter(eventFilter);
+    list.FilterLabel = new QLabel(QStringLiteral("&Filtrar:"));
+    list.FilterLabel->setBuddy(list.Filter);
+
+    list.View = new QTableView;
+    setUpRowView(list.View);
+    list.View->setModel(list.Proxy);
+    list.View->resizeColumnsToContents();
+    return list;
 }
 
 bool ForwardsToList(int key)
@@ -41,22 +65,11 @@ TSearchDialog::TSearchDialog(const TSearchRequest& request, QWidget* parent) : Q
         throw std::invalid_argument("ChooseRow: the search request for '" + request.Title + "' has no rows");
     setWindowTitle(request.Title.empty() ? QStringLiteral("Pesquisa") : ToQString(request.Title));
     model_ = new TRowSourceModel(*request.Rows, false, this);
-    proxy_ = new QSortFilterProxyModel(this);
-    proxy_->setSourceModel(model_);
-    proxy_->setFilterKeyColumn(-1);
-    proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
-
-    filter_ = new QLineEdit;
-    filter_->setClearButtonEnabled(true);
-    filter_->setPlaceholderText(QStringLiteral("Digite para filtrar"));
-    filter_->installEventFilter(this);
-    auto* filterLabel = new QLabel(QStringLiteral("&Filtrar:"));
-    filterLabel->setBuddy(filter_);
-
-    view_ = new QTableView;
-    SetUpRowView(view_);
-    view_->setModel(proxy_);
-    view_->resizeColumnsToContents();
+    const TRowList list = MakeRowList(model_, this, this);
+    proxy_ = list.Proxy;
+    filter_ = list.Filter;
+    auto* filterLabel = list.FilterLabel;
+    view_ = list.View;
 
     count_ = new QLabel;
     auto* buttons = new QDialogButtonBox;

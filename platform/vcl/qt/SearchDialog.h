@@ -45,7 +45,14 @@ private:
     QLabel* count_;
 };
 
-// The filter proxy and list settings both dialogs share.
-void SetUpRowView(QTableView* view);
+// The filter field over a filtering proxy and the table both list dialogs show; events of the
+// filter field go to eventFilter.
+struct TRowList {
+    QSortFilterProxyModel* Proxy;
+    QLineEdit* Filter;
+    QLabel* FilterLabel;
+    QTableView* View;
+};
+TRowList MakeRowList(TRowSourceModel* model, QObject* owner, QObject* eventFilter);
 // Keys that move through a list while the focus is in its filter field go to the list.
 bool ForwardsToList(int key);
