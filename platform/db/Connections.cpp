@@ -88,29 +88,29 @@ QSqlDatabase TCustomConnection::Database() const
 
 void TCustomConnection::connect()
 {
-    const TConnectSpec spec = ConnectSpec();
-    const AnsiString where = FromQString(spec.DatabaseName);
+    const TConnectTarget target = ConnectTarget();
+    const AnsiString where = FromQString(target.DatabaseName);
     auto fail = [&](const AnsiString& why) {
         throw EDatabaseError(nameOf(*this) + ": cannot connect to the database " + where + " (" +
-                             FromQString(spec.Driver) + "): " + why);
+                             FromQString(target.Driver) + "): " + why);
     };
-    if (spec.DatabaseName.isEmpty())
+    if (target.DatabaseName.isEmpty())
         throw EDatabaseError(nameOf(*this) + ": cannot connect: no database is set");
-    if (spec.MustExist && !QFileInfo(spec.DatabaseName).isFile())
+    if (target.MustExist && !QFileInfo(target.DatabaseName).isFile())
         fail("the file does not exist");
-    if (!QSqlDatabase::isDriverAvailable(spec.Driver))
+    if (!QSqlDatabase::isDriverAvailable(target.Driver))
         fail("the Qt SQL driver is not available");
 
     QString error;
     {
-        QSqlDatabase database = QSqlDatabase::addDatabase(spec.Driver, connectionName_);
-        database.setDatabaseName(spec.DatabaseName);
-        database.setHostName(spec.Host);
-        if (spec.Port >= 0)
-            database.setPort(spec.Port);
-        database.setUserName(spec.User);
-        database.setPassword(spec.Password);
-        database.setConnectOptions(spec.Options);
+        QSqlDatabase database = QSqlDatabase::addDatabase(target.Driver, connectionName_);
+        database.setDatabaseName(target.DatabaseName);
+        database.setHostName(target.Host);
+        if (target.Port >= 0)
+            database.setPort(target.Port);
+        database.setUserName(target.User);
+        database.setPassword(target.Password);
+        database.setConnectOptions(target.Options);
         if (database.open()) {
             TSqlDialect dialect = sdGeneric;
             error = AfterOpen(database, dialect);
@@ -170,20 +170,20 @@ void TADOConnection::SetDialectName(const AnsiString& v)
     dialectName_ = v;
 }
 
-TCustomConnection::TConnectSpec TADOConnection::ConnectSpec() const
+TCustomConnection::TConnectTarget TADOConnection::ConnectTarget() const
 {
-    TConnectSpec spec;
-    spec.Driver = ToQString(driverName_);
-    spec.DatabaseName = ToQString(databaseName_);
-    spec.Host = ToQString(hostName_);
-    spec.Port = port_;
-    spec.User = ToQString(userName_);
-    spec.Password = ToQString(password_);
-    spec.Options = ToQString(connectOptions_);
+    TConnectTarget target;
+    target.Driver = ToQString(driverName_);
+    target.DatabaseName = ToQString(databaseName_);
+    target.Host = ToQString(hostName_);
+    target.Port = port_;
+    target.User = ToQString(userName_);
+    target.Password = ToQString(password_);
+    target.Options = ToQString(connectOptions_);
     // SQLite would create a missing file: a wrong path must not pass for an empty database.
-    spec.MustExist = spec.Driver == "QSQLITE" && spec.DatabaseName != ":memory:" &&
-                     !spec.DatabaseName.startsWith("file:");
-    return spec;
+    target.MustExist = target.Driver == "QSQLITE" && target.DatabaseName != ":memory:" &&
+                     !target.DatabaseName.startsWith("file:");
+    return target;
 }
 
 TSqlDialect TADOConnection::ExpectedDialect() const
@@ -243,7 +243,7 @@ void TIBDatabase::Notification(TComponent* component, bool removing)
         defaultTransaction_ = nullptr;
 }
 
-TCustomConnection::TConnectSpec TIBDatabase::ConnectSpec() const
+TCustomConnection::TConnectTarget TIBDatabase::ConnectTarget() const
 {
     static const char* const known[] = {"user_name", "password", "lc_ctype", "sql_role_name"};
     for (const AnsiString& line : params_.Lines) {
@@ -252,26 +252,26 @@ TCustomConnection::TConnectSpec TIBDatabase::ConnectSpec() const
                                           [&](const char* k) { return SameText(name, k); }))
             throw EDatabaseError(Name() + ": unknown parameter '" + name + "' in Params");
     }
-    TConnectSpec spec;
-    spec.Driver = "QIBASE";
+    TConnectTarget target;
+    target.Driver = "QIBASE";
     // "host:file" or "host/port:file"; a path of its own starts with '/' (or a drive letter).
     AnsiString file = databaseName_, host;
     if (size_t colon = file.find(':'); colon != AnsiString::npos && colon > 1 && file.find('/') > colon) {
         host = file.substr(0, colon);
         file = file.substr(colon + 1);
         if (size_t slash = host.find('/'); slash != AnsiString::npos) {
-            spec.Port = static_cast<int>(StrToIntDef(host.substr(slash + 1), -1));
+            target.Port = static_cast<int>(StrToIntDef(host.substr(slash + 1), -1));
             host = host.substr(0, slash);
         }
     }
-    spec.DatabaseName = ToQString(file);
-    spec.Host = ToQString(host);
-    spec.MustExist = host.empty();
-    spec.User = ToQString(Param("user_name"));
-    spec.Password = ToQString(Param("password"));
+    target.DatabaseName = ToQString(file);
+    target.Host = ToQString(host);
+    target.MustExist = host.empty();
+    target.User = ToQString(Param("user_name"));
+    target.Password = ToQString(Param("password"));
     if (AnsiString role = Trim(Param("sql_role_name")); !role.empty())
-        spec.Options = "ISC_DPB_SQL_ROLE_NAME=" + ToQString(role);
-    return spec;
+        target.Options = "ISC_DPB_SQL_ROLE_NAME=" + ToQString(role);
+    return target;
 }
 
 TIBTransaction::TIBTransaction(TComponent* owner) : TComponent(owner)

@@ -48,12 +48,12 @@ public:
     void Notification(TComponent* component, bool removing) override;
 
 protected:
-    struct TConnectSpec {
+    struct TConnectTarget {
         QString Driver, Host, DatabaseName, User, Password, Options;
         int Port = -1;
         bool MustExist = false; // a local file, checked before the driver sees it
     };
-    virtual TConnectSpec ConnectSpec() const = 0;
+    virtual TConnectTarget ConnectTarget() const = 0;
     virtual TSqlDialect ExpectedDialect() const = 0;
     // Runs on the open connection: checks that it really is a database and learns the dialect.
     // Returns an error text, or "" when all is well.
@@ -95,7 +95,7 @@ public:
     void SetDialectName(const AnsiString& v);
 
 protected:
-    TConnectSpec ConnectSpec() const override;
+    TConnectTarget ConnectTarget() const override;
     TSqlDialect ExpectedDialect() const override;
     QString AfterOpen(QSqlDatabase& database, TSqlDialect& dialect) const override;
 
@@ -129,7 +129,7 @@ public:
     void Notification(TComponent* component, bool removing) override;
 
 protected:
-    TConnectSpec ConnectSpec() const override;
+    TConnectTarget ConnectTarget() const override;
     TSqlDialect ExpectedDialect() const override { return sdInterBase; }
 
 private:
