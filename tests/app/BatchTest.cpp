@@ -1,0 +1,133 @@
+#include "AppFixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace
+{
+
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+class BatchReportTest : public PedhostTest
+{
+protected:
+    // Branch 0002 over the sample's year, every client.
+    HostRun runYear(const QString& out, const QStringList& more = {}) const
+    {
+        return RunReport(
+            QStringList{"--branch", "2", "--from", "01/01/2026", "--to", "30/11/2026", "--out", out} + more);
+    }
+    static void expectReportOfBranch2(const QString& text, const QString& what)
+    {
+        EXPECT_TRUE(text.contains("0002 - Filial Campinas")) << what.toStdString();
+        EXPECT_TRUE(text.contains("01/01/2026 a 30/11/2026")) << what.toStdString();
+        EXPECT_TRUE(text.contains("Total do cliente")) << what.toStdString();
+    }
+};
+
+TEST_F(BatchReportTest, APdfHoldsTheBranchThePeriodAndTheReportRows)
+{
+    const QString out = PathOf("r.pdf");
+    const HostRun run = runYear(out);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(run.Out), out + "\n");
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty())
+        GTEST_SKIP()
+            << "pdftotext (poppler-utils) is not installed: the PDF was written, its text is not checked";
+    QProcess extract;
+    extract.start(pdftotext, {"-layout", out, "-"});
+    ASSERT_TRUE(extract.waitForFinished(60000));
+    ASSERT_EQ(extract.exitCode(), 0) << extract.readAllStandardError().toStdString();
+    expectReportOfBranch2(QString::fromUtf8(extract.readAllStandardOutput()), "pdf");
+}
+
+TEST_F(BatchReportTest, CsvAndHtmlAreWrittenByTheExtension)
+{
+    struct FormatCase {
+        const char* file;
+        const char* marker; // only this format writes it
+    };
+    const FormatCase cases[] = {{"r.csv", "Filial;0002 - Filial Campinas"},
+                                {"r.html", "<dd>0002 - Filial Campinas</dd>"}};
+    for (const FormatCase& c : cases) {
+        const QString out = PathOf(c.file);
+        const HostRun run = runYear(out);
+        ASSERT_EQ(run.ExitCode, 0) << c.file << ": " << run.Err.toStdString();
+        const QString text = fileText(out);
+        EXPECT_TRUE(text.contains(c.marker)) << c.file;
+        expectReportOfBranch2(text, c.file);
+    }
+}
+
+TEST_F(BatchReportTest, PickedClientsNarrowTheReportToThem)
+{
+    const QString out = PathOf("clients.csv");
+    const HostRun run = runYear(out, {"--clients", "000003,000010"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const QString text = fileText(out);
+    EXPECT_TRUE(text.contains("Total do cliente 000003"));
+    EXPECT_TRUE(text.contains("Total do cliente 000010"));
+    EXPECT_EQ(text.count("Total do cliente "), 2) << text.toStdString();
+}
+
+TEST_F(BatchReportTest, AFailedCheckExitsWith1AndTheDialogsMessageOnly)
+{
+    struct CheckCase {
+        QStringList args;
+        const char* message;
+    };
+    const CheckCase cases[] = {
+        {{"--branch", "9", "--from", "01/01/2026", "--to", "30/11/2026"}, "Filial não cadastrada."},
+        // The quoted edit text, one blank, and the table's text, which starts with a blank of its own.
+        {{"--branch", "2", "--from", "31/02/2026", "--to", "30/11/2026"},
+         "'31/02/2026' "
+         " não é uma data válida."},
+        {{"--branch", "2", "--from", "01/01/2026"}, "Data pedido final deve ser informada."},
+        {{"--branch", "2", "--from", "01/12/2026", "--to", "30/11/2026"},
+         "Data pedido inicial deve ser menor ou igual a data pedido final."},
+    };
+    for (const CheckCase& c : cases) {
+        const QString out = PathOf("refused.pdf");
+        const HostRun run = RunReport(c.args + QStringList{"--out", out});
+        const std::string what = c.args.join(' ').toStdString();
+        EXPECT_EQ(run.ExitCode, 1) << what;
+        EXPECT_EQ(run.ErrText(), u(c.message) + "\n") << what;
+        EXPECT_TRUE(run.Out.isEmpty()) << what;
+        EXPECT_FALSE(QFileInfo::exists(out)) << what;
+    }
+}
+
+TEST_F(BatchReportTest, BadArgumentsExitWith2AndWriteNothing)
+{
+    const QString out = PathOf("r.pdf");
+    const QStringList cases[] = {
+        {"--branch", "2", "--from", "01/01/2026", "--to", "30/11/2026"},
+        {"--branch", "2", "--from", "01/01/2026", "--to", "30/11/2026", "--out", PathOf("r.txt")},
+        {"--branch", "2", "--colour", "red", "--out", out},
+        {"--out", out, "--branch"},
+    };
+    for (const QStringList& args : cases) {
+        const HostRun run = RunReport(args);
+        EXPECT_EQ(run.ExitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.ErrText().startsWith("pedhost")) << run.Err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out)) << args.join(' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(PathOf("r.txt")));
+    }
+}
+
+} // namespace

@@ -1,0 +1,315 @@
+// The dialog on the Qt backend, in this process: the host session opens it into an MDI area of
+// real widgets, and the tests act through Qt's keys and clicks.
+#include "AppFixture.h"
+
+#include "Forms.h"
+#include "HostSession.h"
+#include "QtBackend.h"
+#include "StdCtrls.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTableView>
+#include <QtTest/QTest>
+
+#include <memory>
+
+namespace
+{
+
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+QString q(const AnsiString& ansi)
+{
+    return QString::fromStdString(AnsiToUtf8(ansi));
+}
+
+// What a user reads on the widget; mnemonics are no part of it.
+QString widgetText(QWidget* w)
+{
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(w))
+        text = label->text();
+    else if (auto* edit = qobject_cast<QLineEdit*>(w))
+        text = edit->text();
+    else if (auto* group = qobject_cast<QGroupBox*>(w))
+        text = group->title();
+    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        text = button->text();
+    else if (auto* combo = qobject_cast<QComboBox*>(w))
+        text = combo->currentText();
+    return text.remove('&');
+}
+
+bool enabledWithParents(const TControl* c)
+{
+    for (; c; c = c->Parent())
+        if (!c->Enabled())
+            return false;
+    return true;
+}
+
+class DialogWindowTest : public ::testing::Test
+{
+protected:
+    DialogWindowTest()
+    {
+        TestApplication();
+        EXPECT_TRUE(QFile::copy(SampleDatabase(), database_.filePath("x.fdb")));
+        mainWindow = new QMainWindow;
+        area = new QMdiArea;
+        mainWindow->setCentralWidget(area);
+        mainWindow->resize(900, 700);
+        mainWindow->show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(mainWindow));
+        backend = std::make_unique<TQtBackend>(area);
+    }
+    ~DialogWindowTest() override
+    {
+        // The session's forms go while the backend and its widgets are whole.
+        session_.reset();
+        settle();
+        backend.reset();
+        delete mainWindow;
+        settle();
+    }
+
+    void open(bool bound = false, const AnsiString& branch = "0001")
+    {
+        HostSettings settings;
+        settings.Database.Kind = DatabaseKind::Firebird;
+        settings.Database.Path = database_.filePath("x.fdb");
+        settings.BranchCode = branch;
+        settings.Bound = bound;
+        settings.ReportDirectory = ReportDirectory();
+        settings.CreateIfMissing = false;
+        session_ = std::make_unique<HostSession>(settings, *backend);
+        session_->OpenDialog();
+        settle();
+        dialog = session_->Dialog();
+        ASSERT_NE(dialog, nullptr);
+    }
+    template <typename T = TControl> T* find(const char* name) const
+    {
+        auto* c = dynamic_cast<T*>(dialog->FindComponent(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    QWidget* widget(const char* name) const { return backend->ControlWidget(find(name)); }
+    // The offscreen platform gives the activation back to no window once a modal box has gone;
+    // a window manager does it.
+    void reactivate()
+    {
+        mainWindow->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(mainWindow));
+        settle();
+    }
+    AnsiString activeControl() const { return ControlName(dialog->ActiveControl()); }
+    // Lets Qt deliver what is pending (activation, deferred deletions).
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    QMainWindow* mainWindow = nullptr;
+    QMdiArea* area = nullptr;
+    std::unique_ptr<TQtBackend> backend;
+    TCustomForm* dialog = nullptr;
+
+private:
+    QTemporaryDir database_;
+    std::unique_ptr<HostSession> session_;
+};
+
+constexpr int kAsStored = -1; // a base form's value the dialog does not change
+
+constexpr int kBold = 1, kRegular = 0; // the 11-pixel font of the dialog's description
+
+struct WidgetCase {
+    const char* name;
+    const char* parent;
+    int left, top, width, height;
+    const char* text; // null: the date edit's own look
+    bool enabled;
+    int font; // kBold, kRegular or kAsStored
+};
+
+const WidgetCase kWidgets[] = {
+    {"panFilial", "grbDadosRel", 5, 48, 307, 34, "", true, kRegular},
+    {"lblFilial", "panFilial", 6, 11, 52, 13, "Filial", true, kBold},
+    {"medCdFilial", "panFilial", 41, 8, 50, 21, "0001", true, kRegular},
+    {"btnFilial", "panFilial", 97, 8, 21, 21, "", true, kRegular},
+    {"edtNmFilial", "panFilial", 124, 8, 176, 21, "Matriz", false, kRegular},
+    {"grbDataPedido", "grbDadosRel", 159, 83, 152, 68, "Data Pedido", true, kBold},
+    {"lblDeVenda", "grbDataPedido", 6, 18, 35, 13, "de", true, kBold},
+    {"lblAteVenda", "grbDataPedido", 6, 43, 35, 13, "até", true, kBold},
+    {"depDtPedIni", "grbDataPedido", 41, 15, 100, 21, nullptr, true, kRegular},
+    {"depDtPedFin", "grbDataPedido", 41, 39, 100, 21, nullptr, true, kRegular},
+    {"grbCliente", "grbDadosRel", 5, 83, 150, 68, "Cliente", true, kBold},
+    {"btnCliente", "grbCliente", 66, 40, 21, 21, "", false, kBold},
+    {"rbtTodosCliente", "grbCliente", 6, 18, 60, 17, "Todos", true, kBold},
+    {"rbtListaCliente", "grbCliente", 6, 43, 60, 17, "Lista", true, kBold},
+    // The base form's controls that the dialog's description changes.
+    {"grbDadosRel", "", kAsStored, kAsStored, 316, 156, "", true, kAsStored},
+    {"bvlSeparator", "grbDadosRel", kAsStored, kAsStored, 312, kAsStored, "", true, kAsStored},
+    {"panRelat", "grbDadosRel", kAsStored, kAsStored, 312, kAsStored, "", true, kAsStored},
+    {"cbbReportNames", "panRelat", kAsStored, kAsStored, 243, kAsStored, "Pedido Parcialmente Atendido", true,
+     kAsStored},
+    {"panMenu", "", kAsStored, kAsStored, 316, kAsStored, "", true, kAsStored},
+    {"lblCodTela", "panMenu", kAsStored, kAsStored, 52, kAsStored, "PED03400", true, kAsStored},
+    {"lblCodRel", "panMenu", 254, kAsStored, 49, kAsStored, "Ped03400", true, kAsStored},
+};
+
+TEST_F(DialogWindowTest, TheDialogsWidgetsStandWhereItsControlsSayWithTheirTexts)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    auto* frame = qobject_cast<QMdiSubWindow*>(backend->FormWindow(dialog));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(area->subWindowList().contains(frame));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->windowTitle(), "Pedido Parcialmente Atendido "); // Qt keeps the trailing blank
+    EXPECT_EQ(frame->pos(), QPoint(300, 194));
+    QWidget* client = backend->FormClient(dialog);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->size(), QSize(316, 183));
+
+    for (const WidgetCase& c : kWidgets) {
+        SCOPED_TRACE(c.name);
+        TControl* control = find(c.name);
+        ASSERT_NE(control, nullptr);
+        QWidget* w = backend->ControlWidget(control);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->parentWidget(), *c.parent ? widget(c.parent) : client);
+        auto stored = [](int expected, int actual) { return expected == kAsStored ? actual : expected; };
+        EXPECT_EQ(w->geometry(),
+                  QRect(stored(c.left, control->Left()), stored(c.top, control->Top()),
+                        stored(c.width, control->Width()), stored(c.height, control->Height())));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->isEnabled(), c.enabled);
+        if (c.text) {
+            EXPECT_EQ(widgetText(w), u(c.text));
+        }
+        if (c.font != kAsStored) {
+            EXPECT_EQ(w->font().bold(), c.font == kBold);
+            EXPECT_EQ(w->font().pixelSize(), 11);
+        }
+    }
+
+    // Every other control too, against what the control holds.
+    for (int i = 0; i < dialog->ComponentCount(); ++i) {
+        auto* control = dynamic_cast<TControl*>(dialog->Components(i));
+        if (!control)
+            continue;
+        SCOPED_TRACE(control->Name());
+        QWidget* w = backend->ControlWidget(control);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->parentWidget(),
+                  control->Parent() == dialog ? client : backend->ControlWidget(control->Parent()));
+        EXPECT_EQ(w->geometry(), QRect(control->Left(), control->Top(), control->Width(), control->Height()));
+        EXPECT_EQ(!w->isHidden(), control->Visible());
+        EXPECT_EQ(w->isEnabled(), enabledWithParents(control));
+        auto* edit = dynamic_cast<TCustomEdit*>(control);
+        const QString shown = edit ? q(edit->EditText()) : q(control->Text()).remove('&');
+        if (!qobject_cast<QComboBox*>(w)) {
+            EXPECT_EQ(widgetText(w), shown);
+        }
+    }
+
+    const QColor infoBackground(0xFF, 0xFF, 0xE1), buttonFace(0xF0, 0xF0, 0xF0);
+    for (const char* name : {"medCdFilial", "depDtPedIni", "depDtPedFin"})
+        EXPECT_EQ(widget(name)->palette().color(QPalette::Base), infoBackground) << name;
+    EXPECT_EQ(widget("edtNmFilial")->palette().color(QPalette::Base), buttonFace);
+}
+
+TEST_F(DialogWindowTest, ABoundBranchShowsItsBranchControlsDisabledAndQtsFocusElsewhere)
+{
+    ASSERT_NO_FATAL_FAILURE(open(true, "0003"));
+    for (const char* name : {"lblFilial", "medCdFilial", "btnFilial", "edtNmFilial"})
+        EXPECT_FALSE(widget(name)->isEnabled()) << name;
+    EXPECT_EQ(widgetText(widget("medCdFilial")), "0003");
+    EXPECT_EQ(widgetText(widget("edtNmFilial")), "Filial Santos");
+    EXPECT_NE(activeControl(), "medCdFilial");
+    EXPECT_EQ(QApplication::focusWidget(), backend->ControlWidget(dialog->ActiveControl()));
+}
+
+// Typing replaces the branch field's whole text, as a user does with the field selected.
+void retype(QWidget* field, const char* text)
+{
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+TEST_F(DialogWindowTest, TabOutOfAnUnknownBranchShowsOneMessageAndTheFocusComesBack)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    QWidget* code = widget("medCdFilial");
+    EXPECT_EQ(QApplication::focusWidget(), code);
+    QStringList shown;
+    backend->OnDialogShown = [&](QDialog& d) {
+        auto* box = qobject_cast<QMessageBox*>(&d);
+        shown << (box ? box->text() : "not a message: " + d.windowTitle()) + " @ " + q(activeControl());
+        d.accept();
+    };
+    retype(code, "9");
+    EXPECT_EQ(widgetText(code).trimmed(), "9");
+    QTest::keyClick(code, Qt::Key_Tab);
+    settle();
+    // Shown while the focus had moved on; restored after the box closed.
+    EXPECT_EQ(shown, QStringList{u("Filial não cadastrada. @ rbtTodosCliente")});
+    EXPECT_EQ(activeControl(), "medCdFilial");
+    EXPECT_EQ(mainWindow->focusWidget(), code);
+    reactivate();
+    EXPECT_EQ(QApplication::focusWidget(), code);
+    EXPECT_EQ(shown.size(), 1) << "Qt's focus coming back ran the check again";
+    EXPECT_EQ(widgetText(code), "0009");
+    EXPECT_EQ(widgetText(widget("edtNmFilial")), "");
+}
+
+TEST_F(DialogWindowTest, AClickOnTheBranchSearchButtonLeavesQtsFocusAndListsTheBranches)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    QWidget* code = widget("medCdFilial");
+    // An unknown code in the field: had the click taken the focus, the exit check would report it.
+    retype(code, "9");
+    QStringList shown;
+    backend->OnDialogShown = [&](QDialog& d) {
+        QStringList codes;
+        if (auto* view = d.findChild<QTableView*>()) {
+            QAbstractItemModel* rows = view->model();
+            while (rows->canFetchMore({})) // the list reads its rows as the view asks for them
+                rows->fetchMore({});
+            for (int r = 0; r < rows->rowCount(); ++r)
+                codes << rows->index(r, 0).data().toString();
+        }
+        shown << d.windowTitle() + ": " + codes.join(' ') + " @ " +
+                     (QApplication::focusWidget() == code ? "code" : "elsewhere");
+        d.reject();
+    };
+    QTest::mouseClick(widget("btnFilial"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(shown,
+              QStringList{"Filial: 0001 0002 0003 0010 @ elsewhere"}); // the list has the focus while open
+    EXPECT_EQ(activeControl(), "medCdFilial");
+    EXPECT_EQ(mainWindow->focusWidget(), code);
+    reactivate();
+    EXPECT_EQ(QApplication::focusWidget(), code);
+    EXPECT_EQ(shown.size(), 1) << "the exit check ran";
+    EXPECT_EQ(widgetText(code).trimmed(), "9");
+}
+
+} // namespace

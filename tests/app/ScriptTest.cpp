@@ -1,0 +1,228 @@
+#include "AppFixture.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+
+namespace
+{
+
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+struct ControlCase {
+    const char* name;
+    const char* text;
+    bool enabled;
+};
+
+// What the dialog shows as it opens on the host's branch 0001 (the date fields' look is the date edit's).
+const ControlCase kOpened[] = {
+    {"lblFilial", "Filial", true},
+    {"medCdFilial", "0001", true},
+    {"btnFilial", "", true},
+    {"edtNmFilial", "Matriz", false},
+    {"grbDataPedido", "Data Pedido", true},
+    {"lblDeVenda", "de", true},
+    {"lblAteVenda", "até", true},
+    {"depDtPedIni", nullptr, true},
+    {"depDtPedFin", nullptr, true},
+    {"grbCliente", "Cliente", true},
+    {"rbtTodosCliente", "Todos", true},
+    {"rbtListaCliente", "Lista", true},
+    {"btnCliente", "", false},
+    {"lblCodTela", "PED03400", true},
+    {"lblCodRel", "Ped03400", true},
+    {"cbbReportNames", "Pedido Parcialmente Atendido", true},
+};
+
+TEST_F(PedhostTest, AScriptedSessionFromOpeningToAPreviewPrintsWhatTheUserSaw)
+{
+    const HostRun run = RunScript("open\n"
+                                  "state\n"
+                                  "type depDtPedIni 01/01/2026\n"
+                                  "type depDtPedFin 30/11/2026\n"
+                                  "click rbtListaCliente\n"
+                                  "answer pick 000003,000010\n"
+                                  "click btnCliente\n"
+                                  "click sbtPreview\n"
+                                  "click rbtTodosCliente\n"
+                                  "click sbtPreview\n"
+                                  "state\n");
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+    const std::vector<QJsonObject> events = run.Events();
+    ASSERT_EQ(events.size(), 5u) << run.Out.toStdString();
+    const QStringList kinds = {"state", "picker", "report", "report", "state"};
+    for (size_t i = 0; i < events.size(); ++i)
+        EXPECT_EQ(events[i]["event"].toString(), kinds[static_cast<int>(i)]) << i;
+
+    const QJsonObject& opened = events[0];
+    EXPECT_EQ(opened["focus"].toString(), "medCdFilial");
+    EXPECT_EQ(opened["boIdCriado"], QJsonValue(true));
+    EXPECT_EQ(opened["stListaCliente"].toString(), "");
+    EXPECT_EQ(opened["cursor"].toInt(-1), 0);
+    for (const ControlCase& c : kOpened) {
+        const QJsonObject control = ControlState(opened, c.name);
+        ASSERT_FALSE(control.isEmpty()) << c.name;
+        if (c.text) {
+            EXPECT_EQ(control["text"].toString(), u(c.text)) << c.name;
+        }
+        EXPECT_EQ(control["enabled"], QJsonValue(c.enabled)) << c.name;
+    }
+    EXPECT_EQ(ControlState(opened, "rbtTodosCliente")["checked"], QJsonValue(true));
+    EXPECT_EQ(ControlState(opened, "rbtListaCliente")["checked"], QJsonValue(false));
+
+    const QJsonObject& picker = events[1];
+    EXPECT_EQ(picker["title"].toString(), "Cliente");
+    EXPECT_EQ(picker["rows"].toInt(), 200);
+    EXPECT_EQ(picker["focus"].toString(), "rbtListaCliente");
+    EXPECT_EQ(picker["list"].toString(), ""); // nothing picked before
+
+    const QJsonObject& listed = events[2];
+    EXPECT_EQ(listed["action"].toString(), "preview");
+    EXPECT_EQ(listed["report"].toString(), "Pedido Parcialmente Atendido");
+    EXPECT_EQ(listed["params"].toObject(), (QJsonObject{{"P_CDFILIAL", "0001"},
+                                                        {"P_DTPEDINI", "01/01/2026"},
+                                                        {"P_DTPEDFIN", "30/11/2026"},
+                                                        {"L_CLIENTE", ";000003;000010;"}}));
+    EXPECT_GT(listed["rows"].toInt(), 0);
+
+    // "Todos" again: every client, so more rows than the two picked ones give.
+    const QJsonObject& all = events[3];
+    EXPECT_EQ(all["params"].toObject()["L_CLIENTE"].toString(), "T");
+    EXPECT_EQ(all["params"].toObject()["P_CDFILIAL"].toString(), "0001");
+    EXPECT_GT(all["rows"].toInt(), listed["rows"].toInt());
+
+    const QJsonObject& after = events[4];
+    EXPECT_EQ(after["stListaCliente"].toString(), ";000003;000010;"); // kept under "Todos"
+    EXPECT_EQ(ControlState(after, "btnCliente")["enabled"], QJsonValue(false));
+    EXPECT_EQ(ControlState(after, "depDtPedIni")["text"].toString(), "01/01/2026");
+    EXPECT_EQ(ControlState(after, "depDtPedFin")["text"].toString(), "30/11/2026");
+}
+
+struct LeaveCase {
+    const char* leave;   // the line that moves the focus out of the branch field
+    const char* movedTo; // the control that holds the focus while the message shows
+};
+
+TEST_F(PedhostTest, AnUnknownBranchIsReportedWithTheFocusMovedToAndThenTheFocusIsBack)
+{
+    const LeaveCase cases[] = {{"focus depDtPedIni", "depDtPedIni"},
+                               {"key medCdFilial Tab", "rbtTodosCliente"}};
+    for (const LeaveCase& c : cases) {
+        const HostRun run = RunScript(QString("open\n"
+                                              "clear medCdFilial\n"
+                                              "type medCdFilial 9\n"
+                                              "answer ok\n"
+                                              "%1\n"
+                                              "state\n")
+                                          .arg(c.leave));
+        ASSERT_EQ(run.ExitCode, 0) << c.leave << ": " << run.Err.toStdString();
+        const std::vector<QJsonObject> events = run.Events();
+        ASSERT_EQ(events.size(), 2u) << c.leave << ": " << run.Out.toStdString();
+        EXPECT_EQ(
+            events[0],
+            (QJsonObject{{"event", "message"}, {"text", u("Filial não cadastrada.")}, {"focus", c.movedTo}}))
+            << c.leave;
+        const QJsonObject& state = events[1];
+        EXPECT_EQ(state["focus"].toString(), "medCdFilial") << c.leave;
+        EXPECT_EQ(ControlState(state, "medCdFilial")["text"].toString(), "0009") << c.leave; // stored form
+        EXPECT_EQ(ControlState(state, "edtNmFilial")["text"].toString(), "") << c.leave;
+    }
+}
+
+TEST_F(PedhostTest, CloseEndsTheDialogAndTheNextOpenStartsAfresh)
+{
+    const HostRun run = RunScript("open\n"
+                                  "clear medCdFilial\n"
+                                  "type medCdFilial 2\n"
+                                  "click rbtListaCliente\n"
+                                  "close\n"
+                                  "state\n"
+                                  "open\n"
+                                  "state\n");
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const std::vector<QJsonObject> states = EventsOf(run.Events(), "state");
+    ASSERT_EQ(states.size(), 2u) << run.Out.toStdString();
+    EXPECT_EQ(states[0]["boIdCriado"], QJsonValue(false));
+    EXPECT_TRUE(states[0]["focus"].isNull());
+    EXPECT_TRUE(states[0]["controls"].toObject().isEmpty());
+    EXPECT_EQ(states[1]["boIdCriado"], QJsonValue(true));
+    EXPECT_EQ(states[1]["focus"].toString(), "medCdFilial");
+    EXPECT_EQ(ControlState(states[1], "medCdFilial")["text"].toString(), "0001");
+    EXPECT_EQ(ControlState(states[1], "rbtTodosCliente")["checked"], QJsonValue(true));
+}
+
+TEST_F(PedhostTest, AScriptFromStandardInputRunsOnANewSampleDatabaseInTheUsersOwnFolders)
+{
+    const QString fresh = PathOf("new.fdb");
+    const HostRun run = Run({"script", "-", "--db", fresh, "--reports", ReportDirectory()},
+                            "# comments and blank lines are skipped\n"
+                            "\n"
+                            "open\n"
+                            "click rbtListaCliente\n"
+                            "answer pick 000200\n"
+                            "click btnCliente\n"
+                            "state\n");
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(fresh));
+    EXPECT_TRUE(QFileInfo::exists(PathOf("config/ped03400/pedhost.ini")));
+    const std::vector<QJsonObject> events = run.Events();
+    ASSERT_EQ(events.size(), 2u) << run.Out.toStdString();
+    EXPECT_EQ(events[0]["rows"].toInt(), 200);
+    EXPECT_EQ(events[1]["focus"].toString(), "rbtListaCliente");
+    EXPECT_EQ(events[1]["stListaCliente"].toString(), ";000200;");
+}
+
+struct ErrorCase {
+    const char* script;
+    bool fromStandardInput;
+    int line;
+    const char* what;
+};
+
+TEST_F(PedhostTest, ScriptErrorsExitWithStatus2AndTheLineNumber)
+{
+    const ErrorCase cases[] = {
+        {"open\nfoo bar\nstate\n", false, 2, "unknown command 'foo'"},
+        {"open\n# the comment counts as a line\nclick nope\n", false, 3, "unknown control 'nope'"},
+        {"open\nclear medCdFilial\ntype medCdFilial 9\nkey medCdFilial Tab\nstate\n", true, 4,
+         "no answer queued for the message 'Filial não cadastrada.'"},
+    };
+    for (const ErrorCase& c : cases) {
+        const HostRun run =
+            c.fromStandardInput
+                ? Run({"script", "-", "--db", DatabasePath(), "--reports", ReportDirectory()}, c.script)
+                : RunScript(c.script);
+        EXPECT_EQ(run.ExitCode, 2) << c.script;
+        const QString name = c.fromStandardInput ? QString("stdin") : PathOf("session.txt");
+        EXPECT_EQ(run.ErrText(), QString("%1:%2: %3\n").arg(name).arg(c.line).arg(u(c.what))) << c.script;
+        EXPECT_TRUE(EventsOf(run.Events(), "state").empty()) << c.script; // nothing after the error ran
+    }
+}
+
+TEST_F(PedhostTest, ABoundBranchLocksTheBranchControlsAndStillReachesTheReport)
+{
+    const HostRun run = RunScript("open\n"
+                                  "state\n"
+                                  "type depDtPedIni 01/01/2026\n"
+                                  "type depDtPedFin 30/11/2026\n"
+                                  "click sbtPreview\n",
+                                  {"--bound", "--branch", "0003"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const std::vector<QJsonObject> events = run.Events();
+    const QJsonObject state = FirstEvent(events, "state");
+    for (const char* name : {"lblFilial", "medCdFilial", "btnFilial", "edtNmFilial"})
+        EXPECT_EQ(ControlState(state, name)["enabled"], QJsonValue(false)) << name;
+    EXPECT_NE(state["focus"].toString(), "medCdFilial");
+    EXPECT_EQ(ControlState(state, "medCdFilial")["text"].toString(), "0003");
+    EXPECT_EQ(ControlState(state, "edtNmFilial")["text"].toString(), "Filial Santos");
+    const QJsonObject report = FirstEvent(events, "report");
+    EXPECT_EQ(report["params"].toObject()["P_CDFILIAL"].toString(), "0003");
+    EXPECT_GT(report["rows"].toInt(), 0);
+    EXPECT_TRUE(EventsOf(events, "message").empty());
+}
+
+} // namespace
