@@ -3,6 +3,8 @@
 #include "HostSession.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStyle>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -11,6 +13,8 @@
 MainWindow::MainWindow() : area_(new QMdiArea(this))
 {
     setWindowTitle(QString::fromUtf8("Pedidos"));
+    // Every window of the host, the dialogs' child windows included, carries the program's icon.
+    QApplication::setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     area_->setBackground(QColor(0x80, 0x80, 0x80));
     setCentralWidget(area_);
     QMenu* orders = menuBar()->addMenu(QString::fromUtf8("&Pedidos"));
