@@ -52,13 +52,13 @@ void TfrmDadosGerRel::sbtPrintClick(TObject*) { rpddPadrao->Print(requireChosen(
 
 void TfrmDadosGerRel::sbtSalvarComoClick(TObject*) { rpddPadrao->SaveAs(requireChosen()); }
 
+// Offers editing the chosen definition or a new one; with none to edit, a new one at once.
 void TfrmDadosGerRel::sbtReportEditClick(TObject*)
 {
-    const AnsiString path = ChosenDefinition();
-    if (path.empty())
+    if (ChosenDefinition().empty())
         newReport(false);
-    else
-        editDefinition(path);
+    else if (TMenuItem* item = ppmEditReport->Popup(sbtReportEdit))
+        item->Click();
 }
 
 void TfrmDadosGerRel::mniEditarRelatorioClick(TObject*) { editDefinition(requireChosen()); }

@@ -95,6 +95,13 @@ public:
     virtual void PrintReport(const TReportDocument& document) = 0;
     // True when the user saved a changed definition into request.DefinitionText.
     virtual bool EditReport(TReportEditRequest& request) = 0;
+    // A popup menu under a control: the index of the item chosen, or -1 when the user closed it.
+    // Without a screen the first item is taken, as Enter on an opened menu would.
+    virtual int PopupMenu(const std::vector<AnsiString>& items, const TControl* at)
+    {
+        (void)at;
+        return items.empty() ? -1 : 0;
+    }
     // Told of a report that was saved to a file (the save itself is the report kit's).
     virtual void ReportSaved(const TReportDocument& document, const AnsiString& path) { (void)document, (void)path; }
 };

@@ -31,6 +31,19 @@ void TMenuItem::Click()
         OnClick(this);
 }
 
+TMenuItem* TPopupMenu::Popup(const TControl* at)
+{
+    std::vector<TMenuItem*> offered;
+    std::vector<AnsiString> captions;
+    for (TMenuItem* item : items_)
+        if (item->Enabled()) {
+            offered.push_back(item);
+            captions.push_back(item->Caption());
+        }
+    const int chosen = Application->Backend().PopupMenu(captions, at);
+    return chosen >= 0 && chosen < static_cast<int>(offered.size()) ? offered[static_cast<size_t>(chosen)] : nullptr;
+}
+
 bool TSaveDialog::Execute()
 {
     TSaveRequest request;

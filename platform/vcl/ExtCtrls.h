@@ -78,6 +78,8 @@ public:
     using TComponent::TComponent;
     const std::vector<TMenuItem*>& Items() const { return items_; }
     void Add(TMenuItem* item) { items_.push_back(item); }
+    // Shows the enabled items under the control; the one the user chose, or null.
+    TMenuItem* Popup(const TControl* at);
 
 private:
     std::vector<TMenuItem*> items_;

@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QCursor>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -288,6 +290,18 @@ void TQtBackend::PreviewReport(const TReportDocument& document)
 void TQtBackend::PrintReport(const TReportDocument& document)
 {
     PrintWithDialog(document, dialogParent(), [this](QDialog& d) { return execDialog(d); });
+}
+
+int TQtBackend::PopupMenu(const std::vector<AnsiString>& items, const TControl* at)
+{
+    QMenu menu(dialogParent());
+    for (const AnsiString& item : items)
+        menu.addAction(ToQString(item));
+    QWidget* widget = at ? ControlWidget(at) : nullptr;
+    const QPoint where = widget ? widget->mapToGlobal(QPoint(0, widget->height())) : QCursor::pos();
+    TArrowOverDialog arrow(busyCursor_);
+    QAction* chosen = menu.exec(where);
+    return chosen ? static_cast<int>(menu.actions().indexOf(chosen)) : -1;
 }
 
 bool TQtBackend::EditReport(TReportEditRequest& request)

@@ -64,6 +64,7 @@ public:
     void PreviewReport(const TReportDocument& document) override;
     void PrintReport(const TReportDocument& document) override;
     bool EditReport(TReportEditRequest& request) override;
+    int PopupMenu(const std::vector<AnsiString>& items, const TControl* at) override;
 
 private:
     friend class TFormWindow;
