@@ -46,10 +46,8 @@ HostSettings HostSettings::Load(const QString& file)
     QSettings ini(file, QSettings::IniFormat);
     if (!QFileInfo::exists(file)) {
         QDir().mkpath(QFileInfo(file).path());
-        ini.setValue("Database/Path", DefaultDatabasePath());
         ini.setValue("Branch/Code", "0001");
         ini.setValue("Branch/Bound", false);
-        ini.setValue("Reports/Directory", DefaultReportDirectory());
         ini.sync();
     }
     s.Database.Path = ini.value("Database/Path", DefaultDatabasePath()).toString();

@@ -14,7 +14,9 @@ struct HostSettings {
     bool CreateIfMissing = true; // a database path that does not exist gets the sample database
 
     // ~/.config/ped03400/pedhost.ini (XDG_CONFIG_HOME honoured); the file is written with the
-    // defaults on first run so the user can find and edit it.
+    // branch defaults on first run so the user can find and edit it. The database path and the
+    // report folder are left out until the user sets them, so their defaults follow the data
+    // folder and the program's place.
     static QString DefaultFile();
     static QString DefaultDatabasePath();
     static QString DefaultReportDirectory();
