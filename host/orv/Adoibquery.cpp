@@ -130,6 +130,7 @@ private:
     TADOIBQuery& query_;
     std::unique_ptr<QSqlQuery> cursor_;
     int rowLimit_ = 0, fetched_ = 0;
+    int columnCount_ = 0; // taken once: the driver may ask the database for a record's field types
 };
 
 std::vector<AnsiString> TADOIBDataSet::InternalOpen()
@@ -167,6 +168,7 @@ std::vector<AnsiString> TADOIBDataSet::InternalOpen()
     const QSqlRecord record = cursor->record();
     for (int i = 0; i < record.count(); ++i)
         columns.push_back(FromQString(record.fieldName(i)));
+    columnCount_ = record.count();
     rowLimit_ = connection == query_.ADOConnection() ? query_.ADOMaxRecords() : 0;
     fetched_ = 0;
     cursor_ = std::move(cursor);
@@ -182,9 +184,8 @@ bool TADOIBDataSet::FetchRow(std::vector<TValue>& row)
             fail(FromQString(cursor_->lastError().text()));
         return false;
     }
-    const int columns = cursor_->record().count();
-    row.resize(static_cast<size_t>(columns));
-    for (int i = 0; i < columns; ++i)
+    row.resize(static_cast<size_t>(columnCount_));
+    for (int i = 0; i < columnCount_; ++i)
         row[static_cast<size_t>(i)] = fromVariant(cursor_->value(i));
     ++fetched_;
     return true;
