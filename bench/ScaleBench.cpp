@@ -1,0 +1,387 @@
+// The dialog's client picker, a client list and the Ped03400 report on 100,000 clients and
+// 1,000,000 order items, through the real layers: the packages loaded through the package
+// protocol, the host's data module and the dialog's own client query on the headless backend.
+#include "Adoibquery.h"
+#include "Consiste.h"
+#include "DataSetRows.h"
+#include "DtmDBGeral.h"
+#include "EditMask.h"
+#include "Exceptions.h"
+#include "Forms.h"
+#include "HeadlessBackend.h"
+#include "Package.h"
+#include "Qrddlgs.h"
+#include "Qrdesign.h"
+#include "Reader.h"
+#include "ReportFiles.h"
+#include "ScaleDatabase.h"
+
+#include "ClassBuilder.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace
+{
+
+const std::string kSourceDir = PED_SOURCE_DIR;
+const AnsiString kReportDefinition = kSourceDir + "/data/reports/Ped03400.rpt";
+constexpr size_t kFirstScreen = 50;
+
+// The report's choices: one branch, the last three months of the data, every client.
+const AnsiString kReportBranch = "0001";
+
+QDate reportTo()
+{
+    int year = 0, month = 0, day = 0;
+    DecodeDate(ScaleReferenceDate(), year, month, day);
+    return QDate(year, month, day);
+}
+QDate reportFrom()
+{
+    return QDate(reportTo().year(), reportTo().month(), 1).addMonths(-2);
+}
+TDateTime toDateTime(QDate d)
+{
+    return EncodeDate(d.year(), d.month(), d.day());
+}
+
+// The form the dialog's client query is read into: its get-text handler does what the dialog's does.
+class TScaleForm : public TForm
+{
+    DECLARE_CLASS(TScaleForm, TForm)
+public:
+    using TForm::TForm;
+    void qryClienteNRINSJURCLIEGetText(TField*, AnsiString& Text, bool)
+    {
+        const AnsiString number = field("qryClienteNRINSJURCLIE")->AsString();
+        const AnsiString mask = PictPess(field("qryClienteIDTPIJURCLIE")->AsString());
+        Text = FormatMaskText(mask, number);
+    }
+
+private:
+    TField* field(const char* name) { return Cast<TField>(FindComponent(name)); }
+};
+
+// The objects dtsCliente__ and qryCliente (with its texts and fields) of the dialog's description.
+std::string clientQueryObjects()
+{
+    const std::string path = kSourceDir + "/package/Cli_Ped03400.dfm";
+    std::ifstream in(path);
+    if (!in)
+        throw EInvalidOperation("Cannot read " + path);
+    std::string objects, line;
+    bool inside = false;
+    int found = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("  object dtsCliente__: ", 0) == 0 || line.rfind("  object qryCliente: ", 0) == 0)
+            inside = true;
+        if (!inside)
+            continue;
+        objects += line + "\n";
+        if (line == "  end")
+            inside = false, ++found;
+    }
+    if (found != 2)
+        throw EInvalidOperation(path + ": dtsCliente__ and qryCliente not found");
+    return objects;
+}
+
+class ScaleEnvironment
+{
+public:
+    ScaleEnvironment() : settings_(ScaleDatabase())
+    {
+        for (const char* name : {"_vcl", "_db", "_orv", "_qr"})
+            packages_.push_back(LoadPackage(name));
+        scope_.emplace(backend_);
+        TdtmDBGeral* module = CreateDataModule(settings_);
+        auto* form = new TScaleForm(Application);
+        ReadComponentText(form, "object frmScale: TScaleForm\n" + clientQueryObjects() + "end\n",
+                          "Cli_Ped03400.dfm");
+        cliente_ = Cast<TADOIBQuery>(form->FindComponent("qryCliente"));
+        designer_ = new TReportDesignerDialog(Application);
+        designer_->SetADOConnection(module->adcGeral);
+        designer_->SetDataBase(module->dtbGeral);
+        designer_->SetTransaction(module->ibtGeral);
+    }
+    ~ScaleEnvironment()
+    {
+        scope_.reset(); // the forms and the data module go while their classes are registered
+        for (auto it = packages_.rbegin(); it != packages_.rend(); ++it)
+            UnloadPackage(*it);
+    }
+
+    const DatabaseSettings& Settings() const { return settings_; }
+    TADOIBQuery& Cliente() { return *cliente_; }
+    TReportDesignerDialog& Designer() { return *designer_; }
+
+private:
+    DatabaseSettings settings_;
+    THeadlessBackend backend_;
+    std::vector<HMODULE> packages_;
+    std::optional<TApplicationScope> scope_;
+    TADOIBQuery* cliente_ = nullptr;
+    TReportDesignerDialog* designer_ = nullptr;
+};
+
+std::unique_ptr<ScaleEnvironment> environment;
+
+double residentMiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Freed memory goes back to the system, so that each measure of growth starts from the same place.
+double settledResidentMiB()
+{
+    ::malloc_trim(0);
+    return residentMiB();
+}
+
+// As the client button does it: closed, then every client.
+void openClients(TADOIBQuery& query, const AnsiString& list, const AnsiString& all)
+{
+    query.Close();
+    query.ParamByName("P_TCDCLIENTE")->SetAsString(all);
+    query.ParamByName("P_CDCLIENTE")->SetAsString(list);
+    query.Open();
+}
+
+// A row as the picker reads it: every visible cell through its DisplayText, and the key.
+void readRow(TDataSetRows& rows, size_t row, size_t columns)
+{
+    for (size_t c = 0; c < columns; ++c)
+        benchmark::DoNotOptimize(rows.Cell(row, c));
+    benchmark::DoNotOptimize(rows.Key(row));
+}
+
+// The bytes of the values the data set holds, as the database gives them.
+double dataMiB(TDataSet& ds)
+{
+    size_t bytes = 0;
+    for (size_t r = 0; r < ds.FetchedRows(); ++r)
+        for (int c = 0; c < static_cast<int>(ds.ColumnNames().size()); ++c)
+            if (const auto* text = std::get_if<AnsiString>(&ds.ValueAt(r, c)))
+                bytes += text->size();
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+template <typename F> void guarded(benchmark::State& state, F body)
+{
+    try {
+        body();
+    } catch (const Exception& e) {
+        state.SkipWithError(AnsiToUtf8(e.Message()).c_str());
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void PickerFirstScreen(benchmark::State& state)
+{
+    guarded(state, [&] {
+        TADOIBQuery& query = environment->Cliente();
+        size_t shown = 0;
+        for (auto _ : state) {
+            openClients(query, "", "T");
+            TDataSetRows rows(*query.Query(), "CDCLIENTE");
+            if (rows.FetchedRows() < kFirstScreen)
+                rows.FetchMore(kFirstScreen - rows.FetchedRows());
+            shown = std::min(kFirstScreen, rows.FetchedRows());
+            const size_t columns = rows.ColumnTitles().size();
+            for (size_t r = 0; r < shown; ++r)
+                readRow(rows, r, columns);
+        }
+        query.Close();
+        state.counters["rows"] = static_cast<double>(shown);
+    });
+}
+
+void MarkAllClients(benchmark::State& state)
+{
+    guarded(state, [&] {
+        TADOIBQuery& query = environment->Cliente();
+        double growth = 0, held = 0, data = 0;
+        size_t fetched = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            const double before = settledResidentMiB();
+            state.ResumeTiming();
+
+            openClients(query, "", "T");
+            TDataSetRows rows(*query.Query(), "CDCLIENTE");
+            rows.FetchAll();
+            fetched = rows.FetchedRows();
+            const size_t columns = rows.ColumnTitles().size();
+            for (size_t r = 0; r < fetched; ++r)
+                readRow(rows, r, columns);
+
+            state.PauseTiming();
+            const double holding = residentMiB();
+            growth = std::max(growth, holding - before);
+            data = dataMiB(*query.Query());
+            query.Close();
+            held = std::max(held, holding - settledResidentMiB());
+            state.ResumeTiming();
+        }
+        state.counters["rows"] = static_cast<double>(fetched);
+        state.counters["rss_growth_MiB"] = growth;
+        state.counters["freed_on_close_MiB"] = held;
+        state.counters["data_MiB"] = data;
+    });
+}
+
+void ReportPed03400(benchmark::State& state)
+{
+    guarded(state, [&] {
+        TReportDesignerDialog& designer = environment->Designer();
+        const TDateTime from = toDateTime(reportFrom()), to = toDateTime(reportTo());
+        designer.BeforeGetQueryParams = [=](TParams* params, bool&) {
+            if (ExistParam(params, "P_CDFILIAL"))
+                params->ParamByName("P_CDFILIAL")->SetAsString(kReportBranch);
+            if (ExistParam(params, "P_DTPEDINI"))
+                params->ParamByName("P_DTPEDINI")->SetAsDateTime(from);
+            if (ExistParam(params, "P_DTPEDFIN"))
+                params->ParamByName("P_DTPEDFIN")->SetAsDateTime(to);
+            if (ExistParam(params, "L_CLIENTE"))
+                params->ParamByName("L_CLIENTE")->SetAsString("T");
+        };
+        double growth = 0;
+        size_t rows = 0, pages = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            const double before = settledResidentMiB();
+            state.ResumeTiming();
+
+            std::optional<TReportDocument> document = designer.Run(kReportDefinition);
+            rows = document->DataRows;
+            pages = document->Pages.size();
+
+            state.PauseTiming();
+            growth = std::max(growth, residentMiB() - before);
+            document.reset();
+            state.ResumeTiming();
+        }
+        state.counters["rows"] = static_cast<double>(rows);
+        state.counters["pages"] = static_cast<double>(pages);
+        state.counters["rss_growth_MiB"] = growth;
+    });
+}
+
+// The report's query alone, through a plain Qt query on a connection of its own: what the
+// database and its driver take of the report run.
+void ReportQueryAlone(benchmark::State& state)
+{
+    guarded(state, [&] {
+        const QString connection = "bench_scale_report_query";
+        {
+            QSqlDatabase db = OpenDatabase(environment->Settings(), connection);
+            const TParsedSql parsed = ParseParamMarkers(LoadReportDefinition(kReportDefinition).Sql);
+            const std::map<AnsiString, QVariant> values = {{"P_CDFILIAL", ToQString(kReportBranch)},
+                                                           {"P_DTPEDINI", reportFrom()},
+                                                           {"P_DTPEDFIN", reportTo()},
+                                                           {"L_CLIENTE", QString("T")}};
+            size_t rows = 0;
+            for (auto _ : state) {
+                QSqlQuery query(db);
+                query.setForwardOnly(true);
+                if (!query.prepare(ToQString(parsed.Sql)))
+                    throw EDatabaseError(FromQString(query.lastError().text()));
+                for (size_t i = 0; i < parsed.Names.size(); ++i)
+                    query.bindValue(static_cast<int>(i), values.at(parsed.Names[i]));
+                if (!query.exec())
+                    throw EDatabaseError(FromQString(query.lastError().text()));
+                const int columns = query.record().count();
+                rows = 0;
+                while (query.next()) {
+                    for (int c = 0; c < columns; ++c)
+                        benchmark::DoNotOptimize(query.value(c));
+                    ++rows;
+                }
+            }
+            state.counters["rows"] = static_cast<double>(rows);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    });
+}
+
+// 200 codes spread over the whole range, in the picker's list layout.
+AnsiString twoHundredClients()
+{
+    AnsiString list = ";";
+    for (int i = 0; i < 200; ++i) {
+        const std::string code = std::to_string(250 + i * (kScaleClients / 200));
+        list += std::string(6 - code.size(), '0') + code + ";";
+    }
+    return list;
+}
+
+void ClientList200(benchmark::State& state)
+{
+    guarded(state, [&] {
+        TADOIBQuery& query = environment->Cliente();
+        const AnsiString list = twoHundredClients();
+        size_t fetched = 0;
+        for (auto _ : state) {
+            openClients(query, list, "");
+            TDataSetRows rows(*query.Query(), "CDCLIENTE");
+            rows.FetchAll();
+            fetched = rows.FetchedRows();
+            const size_t columns = rows.ColumnTitles().size();
+            for (size_t r = 0; r < fetched; ++r)
+                readRow(rows, r, columns);
+        }
+        query.Close();
+        state.counters["rows"] = static_cast<double>(fetched);
+        state.counters["list_chars"] = static_cast<double>(list.size());
+    });
+}
+
+BENCHMARK(PickerFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(MarkAllClients)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReportPed03400)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(ReportQueryAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ClientList200)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+BEGIN_CLASS(TScaleForm)
+    .Method("qryClienteNRINSJURCLIEGetText", &TScaleForm::qryClienteNRINSJURCLIEGetText)
+END_CLASS
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    try {
+        environment = std::make_unique<ScaleEnvironment>();
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "bench_scale: %s\n", AnsiToUtf8(e.Message()).c_str());
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    environment.reset();
+    benchmark::Shutdown();
+    return 0;
+}
