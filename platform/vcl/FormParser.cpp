@@ -23,8 +23,10 @@ AnsiString showChar(char c)
 {
     const auto byte = static_cast<unsigned char>(c);
     if (byte > ' ' && byte < 127)
-        return AnsiString("'") + c + "'";
-    return "#" + IntToStr(byte);
+        return AnsiString{'\'', c, '\''};
+    AnsiString escape = "#";
+    escape += IntToStr(byte);
+    return escape;
 }
 
 class Lexer

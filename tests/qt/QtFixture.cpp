@@ -199,7 +199,7 @@ AnsiString TTestRows::Cell(size_t row, size_t column)
 
 AnsiString TTestRows::Key(size_t row)
 {
-    char key[16];
+    char key[24];
     std::snprintf(key, sizeof key, "K%05zu", row);
     return key;
 }
