@@ -174,6 +174,17 @@ void readRow(TDataSetRows& rows, size_t row, size_t columns)
     benchmark::DoNotOptimize(rows.Key(row));
 }
 
+// Every row fetched and read as the picker reads it, as marking all does; the rows read.
+size_t readAllRows(TDataSetRows& rows)
+{
+    rows.FetchAll();
+    const size_t fetched = rows.FetchedRows();
+    const size_t columns = rows.ColumnTitles().size();
+    for (size_t r = 0; r < fetched; ++r)
+        readRow(rows, r, columns);
+    return fetched;
+}
+
 // The bytes of the values the data set holds, as the database gives them.
 double dataMiB(TDataSet& ds)
 {
@@ -229,11 +240,7 @@ void MarkAllClients(benchmark::State& state)
 
             openClients(query, "", "T");
             TDataSetRows rows(*query.Query(), "CDCLIENTE");
-            rows.FetchAll();
-            fetched = rows.FetchedRows();
-            const size_t columns = rows.ColumnTitles().size();
-            for (size_t r = 0; r < fetched; ++r)
-                readRow(rows, r, columns);
+            fetched = readAllRows(rows);
 
             state.PauseTiming();
             const double holding = residentMiB();
@@ -345,11 +352,7 @@ void ClientList200(benchmark::State& state)
         for (auto _ : state) {
             openClients(query, list, "");
             TDataSetRows rows(*query.Query(), "CDCLIENTE");
-            rows.FetchAll();
-            fetched = rows.FetchedRows();
-            const size_t columns = rows.ColumnTitles().size();
-            for (size_t r = 0; r < fetched; ++r)
-                readRow(rows, r, columns);
+            fetched = readAllRows(rows);
         }
         query.Close();
         state.counters["rows"] = static_cast<double>(fetched);
