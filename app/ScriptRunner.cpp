@@ -196,14 +196,15 @@ void ScriptRunner::Run(std::istream& in, const std::string& name)
         ++number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        const std::string where = name + ":" + std::to_string(number) + ": ";
         try {
             RunLine(line);
         } catch (const EScriptError& e) {
-            throw EScriptError(name + ":" + std::to_string(number) + ": " + e.what());
+            throw EScriptError(where + e.what());
         } catch (const EBackendFailure& e) {
-            throw EScriptError(name + ":" + std::to_string(number) + ": " + e.what());
+            throw EScriptError(where + e.what());
         } catch (const Exception& e) {
-            throw EScriptError(name + ":" + std::to_string(number) + ": " + AnsiToUtf8(e.Message()));
+            throw EScriptError(where + AnsiToUtf8(e.Message()));
         }
     }
 }
