@@ -1,5 +1,6 @@
 #include "BatchReport.h"
 
+#include "CommandLine.h"
 #include "HeadlessBackend.h"
 #include "HostSession.h"
 #include "StdCtrls.h"
@@ -10,51 +11,36 @@
 
 namespace {
 
-// Messages are collected, not answered: the first one is the run's outcome.
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Messages are collected, not answered: the first check message or failure is the run's outcome.
 class BatchBackend : public THeadlessBackend {
 public:
     std::vector<AnsiString> Shown;
+    std::vector<Failure> Failures;
     std::vector<AnsiString> Saved;
     void ShowMessage(TMessageKind, const AnsiString& text) override { Shown.push_back(text); }
+    void ShowFailure(const AnsiString& text, const AnsiString& detail) override
+    {
+        Failures.push_back({QString::fromStdString(AnsiToUtf8(text)), QString::fromStdString(AnsiToUtf8(detail))});
+    }
+    // A code the client table lacks is refused as the picker would never offer it.
+    std::optional<std::vector<size_t>> PickRows(const TPickerRequest& request) override
+    {
+        try {
+            return THeadlessBackend::PickRows(request);
+        } catch (const EBackendFailure&) {
+            Shown.push_back(Utf8ToAnsi(u("Um dos clientes de --clients não está cadastrado: confira os códigos.")
+                                           .toStdString()));
+            return std::nullopt;
+        }
+    }
     void ReportSaved(const TReportDocument& d, const AnsiString& path) override
     {
         THeadlessBackend::ReportSaved(d, path);
         Saved.push_back(path);
     }
 };
-
-struct BatchArguments {
-    QString branch, from, to, clients = "all", out;
-};
-
-BatchArguments parse(const QStringList& args)
-{
-    BatchArguments a;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& flag = args[i];
-        if (i + 1 >= args.size())
-            throw EConvertError(Utf8ToAnsi((flag + " needs a value").toStdString()));
-        const QString value = args[++i];
-        if (flag == "--branch")
-            a.branch = value;
-        else if (flag == "--from")
-            a.from = value;
-        else if (flag == "--to")
-            a.to = value;
-        else if (flag == "--clients")
-            a.clients = value;
-        else if (flag == "--out")
-            a.out = QFileInfo(value).absoluteFilePath();
-        else
-            throw EConvertError(Utf8ToAnsi(("unknown option " + flag).toStdString()));
-    }
-    if (a.out.isEmpty())
-        throw EConvertError("--out FILE.pdf|.csv|.html is required");
-    const QString suffix = QFileInfo(a.out).suffix().toLower();
-    if (suffix != "pdf" && suffix != "csv" && suffix != "html")
-        throw EConvertError("--out must name a .pdf, .csv or .html file");
-    return a;
-}
 
 template <typename T> T* find(TCustomForm* dialog, const char* name)
 {
@@ -64,32 +50,67 @@ template <typename T> T* find(TCustomForm* dialog, const char* name)
     return c;
 }
 
+void printFailure(std::ostream& err, const Failure& f)
+{
+    err << "pedhost report: " << f.Text.toStdString() << "\n";
+    if (!f.Detail.isEmpty())
+        err << "  " << f.Detail.toStdString() << "\n";
+}
+
 } // namespace
 
-int RunBatchReport(HostSettings settings, const QStringList& args, std::ostream& out, std::ostream& err)
+BatchArguments ParseBatchArguments(const QStringList& args)
 {
     BatchArguments a;
-    try {
-        a = parse(args);
-    } catch (const Exception& e) {
-        err << "pedhost report: " << AnsiToUtf8(e.Message()) << "\n";
-        return 2;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& flag = args[i];
+        if (!flag.startsWith("--"))
+            throw EUsageError(Utf8ToAnsi(
+                (u("argumento inesperado '") + flag + u("'. Veja pedhost report --help.")).toStdString()));
+        if (i + 1 >= args.size())
+            throw EUsageError(Utf8ToAnsi(
+                (u("a opção ") + flag + u(" precisa de um valor. Veja pedhost report --help.")).toStdString()));
+        const QString value = args[++i];
+        if (flag == "--from")
+            a.from = CommandLineDate(flag, value);
+        else if (flag == "--to")
+            a.to = CommandLineDate(flag, value);
+        else if (flag == "--clients")
+            a.clients = value;
+        else if (flag == "--out")
+            a.out = QFileInfo(value).absoluteFilePath();
+        else
+            throw EUsageError(Utf8ToAnsi(
+                (u("opção desconhecida ") + flag + u(". Veja pedhost report --help.")).toStdString()));
     }
+    if (a.out.isEmpty())
+        throw EUsageError(Utf8ToAnsi(u("falta --out ARQUIVO (.pdf, .csv ou .html).").toStdString()));
+    const QString suffix = QFileInfo(a.out).suffix().toLower();
+    if (suffix != "pdf" && suffix != "csv" && suffix != "html")
+        throw EUsageError(
+            Utf8ToAnsi((u("--out ") + a.out + u(": o arquivo deve terminar em .pdf, .csv ou .html.")).toStdString()));
+    return a;
+}
+
+int RunBatchReport(const HostSettings& settings, const BatchArguments& a, std::ostream& out, std::ostream& err)
+{
     BatchBackend backend;
-    HostSession session(settings, backend);
+    std::unique_ptr<HostSession> opened;
+    try {
+        opened = std::make_unique<HostSession>(settings, backend, LogToStandardError);
+    } catch (const std::exception& e) {
+        printFailure(err, DescribeFailure(e, u("O banco de dados ou a instalação não pôde ser usado: veja o detalhe "
+                                               "abaixo, corrija e tente de novo.")));
+        return ExitUnusable;
+    }
+    HostSession& session = *opened;
     session.OpenDialog();
     TCustomForm* dialog = session.Dialog();
     if (!dialog) {
-        err << "pedhost report: the dialog did not open";
-        for (const AnsiString& m : backend.Shown)
-            err << ": " << AnsiToUtf8(m);
-        err << "\n";
-        return 1;
-    }
-    auto* branch = find<TCustomEdit>(dialog, "medCdFilial");
-    if (!a.branch.isEmpty() && branch->CanFocus()) {
-        User::Clear(branch);
-        User::Type(branch, Utf8ToAnsi(a.branch.toStdString()));
+        if (backend.Failures.empty())
+            backend.Failures.push_back({u("O diálogo Pedido Parcialmente Atendido não abriu."), QString()});
+        printFailure(err, backend.Failures.front());
+        return ExitUnusable;
     }
     User::Type(find<TCustomEdit>(dialog, "depDtPedIni"), Utf8ToAnsi(a.from.toStdString()));
     User::Type(find<TCustomEdit>(dialog, "depDtPedFin"), Utf8ToAnsi(a.to.toStdString()));
@@ -104,16 +125,20 @@ int RunBatchReport(HostSettings settings, const QStringList& args, std::ostream&
         User::Click(find<TControl>(dialog, "btnCliente"));
     }
     backend.Queue(TAnswer::MakeSave(a.out.toStdString()));
-    if (backend.Shown.empty())
+    if (backend.Shown.empty() && backend.Failures.empty())
         User::Click(find<TControl>(dialog, "sbtSalvarComo"));
+    if (!backend.Failures.empty()) {
+        printFailure(err, backend.Failures.front());
+        return ExitUnusable;
+    }
     if (!backend.Shown.empty()) {
         err << AnsiToUtf8(backend.Shown.front()) << "\n";
-        return 1;
+        return ExitCheckFailed;
     }
     if (backend.Saved.empty()) {
-        err << "pedhost report: no report was written\n";
-        return 1;
+        err << "pedhost report: " << u("nenhum relatório foi gravado.").toStdString() << "\n";
+        return ExitUnusable;
     }
     out << backend.Saved.back() << "\n";
-    return 0;
+    return ExitDone;
 }

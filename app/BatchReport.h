@@ -6,6 +6,14 @@
 #include <QStringList>
 #include <iosfwd>
 
-// args: --branch CODE --from DD/MM/YYYY --to DD/MM/YYYY [--clients all|CODE,CODE,...] --out FILE.
-// Returns the exit status: 0 written, 1 a check failed (its message on err), 2 bad arguments.
-int RunBatchReport(HostSettings settings, const QStringList& args, std::ostream& out, std::ostream& err);
+struct BatchArguments {
+    QString from, to, clients = "all", out; // dates as the dialog's field takes them
+};
+
+// --from DATE --to DATE [--clients all|CODE,CODE,...] --out FILE; EUsageError for anything else.
+BatchArguments ParseBatchArguments(const QStringList& args);
+
+// Returns the exit status: 0 written (its path on out), 1 a check failed (its message on err),
+// 3 the database or a file could not be used.
+int RunBatchReport(const HostSettings& settings, const BatchArguments& arguments, std::ostream& out,
+                   std::ostream& err);

@@ -4,6 +4,7 @@
 #include "Forms.h"
 #include "Orvalis.h"
 #include "ReportFiles.h"
+#include "TerminationSignals.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,27 +13,45 @@
 #include <QVariant>
 
 namespace {
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+AnsiString ansi(const QString& text) { return Utf8ToAnsi(text.toStdString()); }
+
 // The host's current branch name, for the dialog's preset; "" for a code the table lacks.
 AnsiString branchName(TdtmDBGeral* module, const AnsiString& code)
 {
     TCustomConnection* connection = module->dtbGeral->Connected() ? static_cast<TCustomConnection*>(module->dtbGeral)
                                                                   : module->adcGeral;
     QSqlQuery query(connection->Database());
-    query.prepare("SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = ?");
-    query.addBindValue(ToQString(code));
-    if (!query.exec())
-        throw EDatabaseError("Branch " + code + ": " + FromQString(query.lastError().text()));
+    if (!query.prepare("SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = ?") ||
+        (query.addBindValue(ToQString(code)), !query.exec()))
+        throw EDatabaseError(ansi(u("O nome da filial atual (") + ToQString(code) +
+                                  u(") não pôde ser lido da tabela FILIAL. Confira se o banco de dados tem as "
+                                    "tabelas de data/schema.sql.")),
+                             FromQString(query.lastError().text()));
     return query.next() ? TrimRight(FromQString(query.value(0).toString())) : AnsiString();
 }
+
 } // namespace
 
-HostSession::HostSession(const HostSettings& settings, TWidgetBackend& backend)
+HostSession::HostSession(const HostSettings& settings, TWidgetBackend& backend, HostLog log)
     : scope_(std::make_unique<TApplicationScope>(backend))
 {
     Application->Title = "Pedidos";
+    if (log)
+        Application->OnLog = [log](const AnsiString& text, const AnsiString& detail) {
+            log(QString::fromStdString(AnsiToUtf8(text)), QString::fromStdString(AnsiToUtf8(detail)));
+        };
     // The classes the data module's description needs come with these.
-    for (const char* name : {"_vcl", "_db"})
-        hostPackages_.push_back(LoadPackage(name));
+    try {
+        for (const char* name : {"_vcl", "_db"})
+            hostPackages_.push_back(LoadPackage(name));
+    } catch (const EPackageError& e) {
+        throw EPackageError(ansi(u("As bibliotecas do programa não puderam ser carregadas. Reinstale o programa "
+                                   "ou confira PED_PACKAGE_PATH.")),
+                            e.Message());
+    }
     if (settings.Database.Kind == DatabaseKind::Firebird)
         EnsureFirebirdLockFolder();
     // The default place is ours to make; a folder the user named must exist.
@@ -43,7 +62,19 @@ HostSession::HostSession(const HostSettings& settings, TWidgetBackend& backend)
         QSqlDatabase::removeDatabase("pedhost-setup");
     }
     TdtmDBGeral* module = CreateDataModule(settings.Database);
-    SetHostBranch(settings.BranchCode, branchName(module, settings.BranchCode), settings.Bound);
+    TerminationSignals::Reclaim(); // the engine took SIGTERM and SIGINT at its first connection
+    // A code longer than the field can never be a branch of ours; the dialog would show it cut
+    // short, perhaps as another branch, so it starts empty and the check asks for a branch.
+    AnsiString branch = settings.BranchCode;
+    if (branch.size() > kBranchCodeWidth) {
+        if (Application->OnLog)
+            Application->OnLog(ansi(u("O código de filial '") + ToQString(branch) +
+                                    u("' tem mais de 4 caracteres e não é de nenhuma filial; informe a filial "
+                                      "no diálogo ou corrija Branch/Code (ou --branch).")),
+                               "");
+        branch.clear();
+    }
+    SetHostBranch(branch, branch.empty() ? AnsiString() : branchName(module, branch), settings.Bound);
     SetReportDirectory(Utf8ToAnsi(settings.ReportDirectory.toStdString()));
 }
 
@@ -60,15 +91,27 @@ void HostSession::loadPackage()
 {
     if (package_)
         return;
-    package_ = LoadPackage("Pkg_Ped03400");
-    iniProc_ = GetPackageRoutine<void()>(package_, "IniProc");
-    boIdCriado_ = GetPackageRoutine<bool>(package_, "boIdCriado");
+    try {
+        package_ = LoadPackage("Pkg_Ped03400");
+        iniProc_ = GetPackageRoutine<void()>(package_, "IniProc");
+        boIdCriado_ = GetPackageRoutine<bool>(package_, "boIdCriado");
+    } catch (const EPackageError& e) {
+        if (package_)
+            UnloadPackage(package_);
+        package_ = nullptr;
+        throw EPackageError(ansi(u("O módulo de pedidos (Pkg_Ped03400) não pôde ser carregado. Reinstale o "
+                                   "programa ou confira PED_PACKAGE_PATH.")),
+                            e.Message());
+    }
 }
 
 void HostSession::OpenDialog()
 {
-    loadPackage();
-    Application->Dispatch([this] { iniProc_(); });
+    // Through the dispatch, so a package that cannot be loaded is told as any failure is.
+    Application->Dispatch([this] {
+        loadPackage();
+        iniProc_();
+    });
 }
 
 TCustomForm* HostSession::Dialog() const

@@ -1,6 +1,7 @@
 #pragma once
 // One run of the host: the application objects on a backend, the database and its data module,
 // the current branch, the report folder, and the order module's package.
+#include "HostFailure.h"
 #include "HostSettings.h"
 #include "Package.h"
 #include "ScriptRunner.h"
@@ -15,8 +16,9 @@ class TdtmDBGeral;
 
 class HostSession {
 public:
-    // EDatabaseError, EPackageError and friends name what could not be set up.
-    HostSession(const HostSettings& settings, TWidgetBackend& backend);
+    // EDatabaseError, EPackageError and friends name what could not be set up. The log takes what
+    // the host and the package report without a message box (the application's OnLog).
+    HostSession(const HostSettings& settings, TWidgetBackend& backend, HostLog log = {});
     ~HostSession();
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;

@@ -192,19 +192,22 @@ void ScriptRunner::Run(std::istream& in, const std::string& name)
 {
     std::string line;
     int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const std::string where = name + ":" + std::to_string(number) + ": ";
-        try {
-            RunLine(line);
-        } catch (const EScriptError& e) {
-            throw EScriptError(where + e.what());
-        } catch (const EBackendFailure& e) {
-            throw EScriptError(where + e.what());
-        } catch (const Exception& e) {
-            throw EScriptError(where + AnsiToUtf8(e.Message()));
-        }
+    while (std::getline(in, line))
+        RunLineAt(line, name, ++number);
+}
+
+void ScriptRunner::RunLineAt(std::string line, const std::string& name, int number)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    const std::string where = name + ":" + std::to_string(number) + ": ";
+    try {
+        RunLine(line);
+    } catch (const EScriptError& e) {
+        throw EScriptError(where + e.what());
+    } catch (const EBackendFailure& e) {
+        throw EScriptError(where + e.what());
+    } catch (const Exception& e) {
+        throw EScriptError(where + AnsiToUtf8(e.Message()));
     }
 }

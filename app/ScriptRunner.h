@@ -28,6 +28,8 @@ public:
     // Runs every line; EScriptError "<name>:<line>: <what>" for an unknown command or control, or
     // an interaction with no answer queued.
     void Run(std::istream& in, const std::string& name);
+    // One line of the script, its errors placed as Run places them.
+    void RunLineAt(std::string line, const std::string& name, int number);
     void RunLine(const std::string& line);
 
 private:

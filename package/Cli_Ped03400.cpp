@@ -160,6 +160,7 @@ void TfrmRelPedParcAtend::btnClienteClick(TObject*)
     } catch (const EBackendFailure&) {
         throw; // the backend itself failed (a scripted answer missing): not the picker's failure
     } catch (...) {
+        Application->LogCurrentFailure(); // ends quietly, yet the host learns why
         RestoreFocus(rbtListaCliente);
     }
 }

@@ -86,6 +86,13 @@ public:
 
     // Modal interactions; each returns only when the user has closed it.
     virtual void ShowMessage(TMessageKind kind, const AnsiString& text) = 0;
+    // A failure the host's general handling reports: the user's text, with the technical text as
+    // its details where the backend can show them.
+    virtual void ShowFailure(const AnsiString& text, const AnsiString& detail)
+    {
+        (void)detail;
+        ShowMessage(TMessageKind::Error, text);
+    }
     virtual std::optional<size_t> ChooseRow(const TSearchRequest& request) = 0;
     virtual std::optional<std::vector<size_t>> PickRows(const TPickerRequest& request) = 0;
     virtual std::optional<AnsiString> PromptText(const AnsiString& caption, const AnsiString& prompt,

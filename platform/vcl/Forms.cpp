@@ -336,7 +336,26 @@ void TApplication::HandleException(const std::exception& e)
 {
     if (dynamic_cast<const EAbort*>(&e))
         return;
-    backend_.ShowMessage(TMessageKind::Error, e.what());
+    const auto* failure = dynamic_cast<const Exception*>(&e);
+    const AnsiString detail = failure ? failure->Detail() : AnsiString();
+    if (OnLog)
+        OnLog(e.what(), detail);
+    backend_.ShowFailure(e.what(), detail);
+}
+
+void TApplication::LogCurrentFailure() const
+{
+    if (!OnLog)
+        return;
+    try {
+        throw;
+    } catch (const Exception& e) {
+        OnLog(e.Message(), e.Detail());
+    } catch (const std::exception& e) {
+        OnLog(e.what(), "");
+    } catch (...) {
+        OnLog("Falha de tipo desconhecido.", "");
+    }
 }
 
 void TApplication::ReleaseForm(TCustomForm* form)

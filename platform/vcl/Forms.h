@@ -167,6 +167,11 @@ public:
     void Dispatch(const std::function<void()>& event);
     bool Dispatching() const { return dispatchDepth_ > 0; }
     void HandleException(const std::exception& e);
+    // The host's log (standard error, a status bar): where a failure goes that a handler ends
+    // quietly, and the details of every failure shown. Unset, nothing is logged.
+    std::function<void(const AnsiString& text, const AnsiString& detail)> OnLog;
+    // Logs the failure being handled; call it inside a catch block.
+    void LogCurrentFailure() const;
     void ReleaseForm(TCustomForm* form);
 
 private:

@@ -8,7 +8,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind kind, const AnsiString& text, QWidget* parent)
+std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind kind, const AnsiString& text, QWidget* parent,
+                                            const AnsiString& detail)
 {
     QMessageBox::Icon icon = QMessageBox::Critical;
     QString title = QStringLiteral("Erro");
@@ -19,6 +20,8 @@ std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind kind, const AnsiString&
     auto box = std::make_unique<QMessageBox>(icon, title, ToQString(text), QMessageBox::Ok, parent);
     box->setTextFormat(Qt::PlainText);
     box->button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    if (!detail.empty())
+        box->setDetailedText(ToQString(detail));
     return box;
 }
 

@@ -12,7 +12,9 @@ class QInputDialog;
 class QMessageBox;
 class QWidget;
 
-std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind kind, const AnsiString& text, QWidget* parent);
+// A detail (the technical text of a failure) goes behind the box's details button.
+std::unique_ptr<QMessageBox> MakeMessageBox(TMessageKind kind, const AnsiString& text, QWidget* parent,
+                                            const AnsiString& detail = {});
 std::unique_ptr<QInputDialog> MakePrompt(const AnsiString& caption, const AnsiString& prompt, const AnsiString& value,
                                          QWidget* parent);
 

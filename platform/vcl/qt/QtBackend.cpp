@@ -225,6 +225,12 @@ void TQtBackend::ShowMessage(TMessageKind kind, const AnsiString& text)
     execDialog(*box);
 }
 
+void TQtBackend::ShowFailure(const AnsiString& text, const AnsiString& detail)
+{
+    std::unique_ptr<QMessageBox> box = MakeMessageBox(TMessageKind::Error, text, dialogParent(), detail);
+    execDialog(*box);
+}
+
 std::optional<size_t> TQtBackend::ChooseRow(const TSearchRequest& request)
 {
     TSearchDialog dialog(request, dialogParent());

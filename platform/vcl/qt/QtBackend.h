@@ -56,6 +56,7 @@ public:
     void CursorChanged(int cursor) override;
 
     void ShowMessage(TMessageKind kind, const AnsiString& text) override;
+    void ShowFailure(const AnsiString& text, const AnsiString& detail) override;
     std::optional<size_t> ChooseRow(const TSearchRequest& request) override;
     std::optional<std::vector<size_t>> PickRows(const TPickerRequest& request) override;
     std::optional<AnsiString> PromptText(const AnsiString& caption, const AnsiString& prompt,

@@ -1,0 +1,20 @@
+#include "HostFailure.h"
+
+#include <iostream>
+
+Failure DescribeFailure(const std::exception& e, const QString& fallback)
+{
+    const auto* own = dynamic_cast<const Exception*>(&e);
+    const QString message = QString::fromStdString(own ? AnsiToUtf8(own->Message()) : std::string(e.what()));
+    if (own && !own->Detail().empty())
+        return {message, QString::fromStdString(AnsiToUtf8(own->Detail()))};
+    return {fallback, message};
+}
+
+void LogToStandardError(const QString& text, const QString& detail)
+{
+    std::cerr << "pedhost: " << text.toStdString() << "\n";
+    if (!detail.isEmpty())
+        std::cerr << "  " << QString(detail).replace('\n', "\n  ").toStdString() << "\n";
+    std::cerr << std::flush;
+}
