@@ -7,6 +7,7 @@
 #include "UserInput.h"
 
 #include <QFileInfo>
+#include <set>
 #include <ostream>
 
 namespace {
@@ -19,6 +20,7 @@ public:
     std::vector<AnsiString> Shown;
     std::vector<Failure> Failures;
     std::vector<AnsiString> Saved;
+    std::vector<AnsiString> Clients; // the codes of --clients
     void ShowMessage(TMessageKind, const AnsiString& text) override { Shown.push_back(text); }
     void ShowFailure(const AnsiString& text, const AnsiString& detail) override
     {
@@ -30,7 +32,15 @@ public:
         try {
             return THeadlessBackend::PickRows(request);
         } catch (const EBackendFailure&) {
-            Shown.push_back(Utf8ToAnsi(u("Um dos clientes de --clients não está cadastrado: confira os códigos.")
+            std::set<AnsiString> known;
+            for (size_t r = 0; r < request.Rows->FetchedRows(); ++r)
+                known.insert(request.Rows->Key(r));
+            AnsiString missing;
+            for (const AnsiString& code : Clients)
+                if (!known.count(code))
+                    missing += (missing.empty() ? "" : ", ") + code;
+            Shown.push_back(Utf8ToAnsi((u("Cliente não cadastrado: ") + QString::fromStdString(AnsiToUtf8(missing)) +
+                                        u(". Confira os códigos de --clients."))
                                            .toStdString()));
             return std::nullopt;
         }
@@ -121,6 +131,7 @@ int RunBatchReport(const HostSettings& settings, const BatchArguments& a, std::o
         for (const QString& code : a.clients.split(',', Qt::SkipEmptyParts))
             codes.push_back(Utf8ToAnsi(code.trimmed().toStdString()));
         User::Click(find<TRadioButton>(dialog, "rbtListaCliente"));
+        backend.Clients = codes;
         backend.Queue(TAnswer::MakePick(codes));
         User::Click(find<TControl>(dialog, "btnCliente"));
     }

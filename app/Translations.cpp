@@ -15,7 +15,7 @@ QString InterfaceLanguage(const QString& setting)
     return QStringLiteral("pt_BR");
 }
 
-bool InstallQtTranslations(QCoreApplication& app, const QString& language, QString* why)
+QTranslator* InstallQtTranslations(QCoreApplication& app, const QString& language, QString* why)
 {
     const QLocale locale(language);
     QLocale::setDefault(locale);
@@ -26,8 +26,8 @@ bool InstallQtTranslations(QCoreApplication& app, const QString& language, QStri
         delete translator;
         if (why)
             *why = QStringLiteral("no qt_%1.qm in %2").arg(locale.name(), folder);
-        return false;
+        return nullptr;
     }
     QCoreApplication::installTranslator(translator);
-    return true;
+    return translator;
 }

@@ -3,11 +3,13 @@
 #include <QString>
 
 class QCoreApplication;
+class QTranslator;
 
 // The language of Qt's dialogs: the Interface/Language setting when set, else the system's when it
 // is Portuguese, else pt_BR, the program's own language.
 QString InterfaceLanguage(const QString& setting);
 
 // Loads Qt's translations for the language (Debian's qt6-translations-l10n) and makes it the
-// default locale. False, with the reason in why, when the translations are not installed.
-bool InstallQtTranslations(QCoreApplication& app, const QString& language, QString* why = nullptr);
+// default locale. The translator is the application's; null, with the reason in why, when the
+// translations are not installed.
+QTranslator* InstallQtTranslations(QCoreApplication& app, const QString& language, QString* why = nullptr);

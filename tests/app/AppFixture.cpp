@@ -106,7 +106,7 @@ PedhostTest::PedhostTest()
     EXPECT_TRUE(QFile::copy(SampleDatabase(), DatabasePath()));
 }
 
-HostRun PedhostTest::Run(const QStringList& args, const QByteArray& input) const
+QProcessEnvironment PedhostTest::HostEnvironment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Settings, data and caches in the test's own folder: the user's files stay untouched.
@@ -115,10 +115,18 @@ HostRun PedhostTest::Run(const QStringList& args, const QByteArray& input) const
     env.insert("XDG_DATA_HOME", dir_.filePath("data"));
     env.insert("XDG_CACHE_HOME", dir_.filePath("cache"));
     env.remove("PED_DB_PASSWORD");
+    return env;
+}
+
+HostRun PedhostTest::Run(const QStringList& args, const QByteArray& input, const QStringList& unset) const
+{
+    QProcessEnvironment env = HostEnvironment();
+    for (const QString& name : unset)
+        env.remove(name);
     QProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dir_.path());
-    process.start(QStringLiteral(PED_BINARY_DIR "/bin/pedhost"), args);
+    process.start(HostProgram(), args);
     HostRun run;
     if (!process.waitForStarted(30000)) {
         ADD_FAILURE() << "pedhost did not start: " << process.errorString().toStdString();

@@ -3,6 +3,7 @@
 // copy of one sample database made for the test program with a fixed reference date.
 #include <QByteArray>
 #include <QJsonObject>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -51,8 +52,12 @@ class PedhostTest : public ::testing::Test
 protected:
     PedhostTest();
 
-    // pedhost with args, the private home's environment and standard input fed from input.
-    HostRun Run(const QStringList& args, const QByteArray& input = {}) const;
+    // pedhost with args, the private home's environment (less the variables named in unset) and
+    // standard input fed from input.
+    HostRun Run(const QStringList& args, const QByteArray& input = {}, const QStringList& unset = {}) const;
+    // The environment pedhost runs in: settings, data and caches in the test's own folder.
+    QProcessEnvironment HostEnvironment() const;
+    static QString HostProgram() { return QStringLiteral(PED_BINARY_DIR "/bin/pedhost"); }
     // `pedhost script FILE --db <copy> --reports <data/reports>`, the script written to a file first.
     HostRun RunScript(const QString& script, const QStringList& extra = {}) const;
     // `pedhost report --db <copy> --reports <data/reports>` and args.
