@@ -87,7 +87,8 @@ DatabaseKind DatabaseKindForPath(const QString& path)
         return DatabaseKind::SQLite;
     throw EConvertError(ansi(u("O tipo do banco de dados ") + path +
                              u(" não se deduz da extensão: use um arquivo .fdb (Firebird) ou .db (SQLite), ou "
-                               "defina Database/Kind.")));
+                               "defina Database/Kind.")),
+                        ansi("unknown extension '" + suffix + "'"));
 }
 
 HostSettings HostSettings::Load(const QString& file)
@@ -119,7 +120,8 @@ HostSettings HostSettings::Load(const QString& file)
         s.Database.Kind = DatabaseKindForPath(s.Database.Path);
     else
         throw EConvertError(ansi(u("Em ") + file + u(", Database/Kind '") + kind +
-                                 u("' não é firebird nem sqlite: corrija o valor ou apague a linha.")));
+                                 u("' não é firebird nem sqlite: corrija o valor ou apague a linha.")),
+                            ansi("Database/Kind=" + kind));
     s.Database.Host = ini.value("Database/Host").toString();
     s.Database.User = ini.value("Database/User", "SYSDBA").toString();
     // The password comes from the environment or the settings file, never from the program.
