@@ -18,7 +18,6 @@ QString InterfaceLanguage(const QString& setting)
 QTranslator* InstallQtTranslations(QCoreApplication& app, const QString& language, QString* why)
 {
     const QLocale locale(language);
-    QLocale::setDefault(locale);
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     // qt_<lang>.qm gathers the catalogues of Qt's modules (qtbase and the rest).
     auto* translator = new QTranslator(&app);
@@ -29,5 +28,6 @@ QTranslator* InstallQtTranslations(QCoreApplication& app, const QString& languag
         return nullptr;
     }
     QCoreApplication::installTranslator(translator);
+    QLocale::setDefault(locale);
     return translator;
 }

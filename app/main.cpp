@@ -192,6 +192,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("pedhost");
     QApplication::setOrganizationName("ped03400");
+    // Before the settings, so that even their failure speaks the program's language; a language
+    // of the settings is loaded over it.
+    QString why;
+    if (!InstallQtTranslations(app, InterfaceLanguage(QString()), &why))
+        LogToStandardError(u("As traduções do Qt não foram encontradas; os diálogos do Qt ficam em inglês. "
+                             "Instale o pacote qt6-translations-l10n."),
+                           why);
     HostSettings settings;
     try {
         settings = HostSettings::Load();
@@ -210,10 +217,11 @@ int main(int argc, char** argv)
     } catch (const Exception& e) {
         return usageError(e);
     }
-    QString why;
-    if (!InstallQtTranslations(app, InterfaceLanguage(settings.Language), &why))
-        LogToStandardError(u("As traduções do Qt não foram encontradas; os diálogos do Qt ficam em inglês. "
-                             "Instale o pacote qt6-translations-l10n."),
+    if (InterfaceLanguage(settings.Language) != InterfaceLanguage(QString()) &&
+        !InstallQtTranslations(app, InterfaceLanguage(settings.Language), &why))
+        LogToStandardError(u("As traduções do Qt para ") + settings.Language +
+                               u(" não foram encontradas (Interface/Language); os diálogos do Qt seguem em ") +
+                               InterfaceLanguage(QString()) + ".",
                            why);
     switch (line.Mode) {
     case HostMode::Report:
