@@ -116,10 +116,10 @@ int RunBatchReport(const HostSettings& settings, const BatchArguments& a, std::o
     HostSession& session = *opened;
     session.OpenDialog();
     TCustomForm* dialog = session.Dialog();
+    // A failure the dispatch reported is on standard error already, through the session's log.
     if (!dialog) {
         if (backend.Failures.empty())
-            backend.Failures.push_back({u("O diálogo Pedido Parcialmente Atendido não abriu."), QString()});
-        printFailure(err, backend.Failures.front());
+            printFailure(err, {u("O diálogo Pedido Parcialmente Atendido não abriu."), QString()});
         return ExitUnusable;
     }
     User::Type(find<TCustomEdit>(dialog, "depDtPedIni"), Utf8ToAnsi(a.from.toStdString()));
@@ -138,10 +138,8 @@ int RunBatchReport(const HostSettings& settings, const BatchArguments& a, std::o
     backend.Queue(TAnswer::MakeSave(a.out.toStdString()));
     if (backend.Shown.empty() && backend.Failures.empty())
         User::Click(find<TControl>(dialog, "sbtSalvarComo"));
-    if (!backend.Failures.empty()) {
-        printFailure(err, backend.Failures.front());
+    if (!backend.Failures.empty())
         return ExitUnusable;
-    }
     if (!backend.Shown.empty()) {
         err << AnsiToUtf8(backend.Shown.front()) << "\n";
         return ExitCheckFailed;

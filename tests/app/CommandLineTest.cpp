@@ -61,6 +61,7 @@ TEST_F(CommandLineTest, ExitStatusesSayWhatHappened)
           "30/11/2026", "--out", out},
          3, "broken.fdb"},
         {{"script", PathOf("missing.txt"), "--db", db}, 3, "missing.txt"},
+        {report + QStringList{"--from", "01/01/2026", "--to", "30/11/2026", "--out", "/proc/r.csv"}, 3, "/proc/r.csv"},
     };
     for (const StatusCase& c : cases) {
         const std::string what = c.args.join(' ').toStdString();
