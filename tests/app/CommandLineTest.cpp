@@ -165,10 +165,15 @@ protected:
     }
     static void expectEndsWithin1s(QProcess& process, int status)
     {
+#ifdef __SANITIZE_ADDRESS__
+        const int bound = 5000; // the leak check at exit and a loaded machine: the host still ends
+#else
+        const int bound = 1000;
+#endif
         QElapsedTimer clock;
         clock.start();
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-        const bool ended = process.waitForFinished(1000);
+        const bool ended = process.waitForFinished(bound);
         EXPECT_TRUE(ended) << "still running " << clock.elapsed() << " ms after SIGTERM";
         if (!ended) {
             process.kill();
