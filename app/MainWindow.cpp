@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "HostSession.h"
+#include "MessageDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +41,12 @@ void MainWindow::openPartialOrders()
     try {
         session_->OpenDialog();
     } catch (const std::exception& e) {
-        QMessageBox::critical(this, windowTitle(), QString::fromStdString(AnsiToUtf8(e.what())));
+        const Failure f = DescribeFailure(e, QString::fromUtf8("O diálogo não pôde ser aberto. Veja os detalhes e "
+                                                               "tente de novo; se a falha voltar, reinicie o programa."));
+        LogToStandardError(f.Text, f.Detail);
+        std::unique_ptr<QMessageBox> box = MakeMessageBox(TMessageKind::Error, Utf8ToAnsi(f.Text.toStdString()), this,
+                                                          Utf8ToAnsi(f.Detail.toStdString()));
+        box->setWindowTitle(windowTitle());
+        box->exec();
     }
 }
