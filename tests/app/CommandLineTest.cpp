@@ -196,8 +196,12 @@ TEST_F(TerminationTest, SigtermEndsAScriptWaitingForInput)
     QProcess process;
     start(process, {"script", "-", "--db", DatabasePath(), "--reports", ReportDirectory()});
     process.write("open\nstate\n"); // standard input stays open: the script waits for more
-    for (int i = 0; i < 600 && !process.readAllStandardOutput().contains("\"state\""); ++i)
+    QByteArray out;
+    for (int i = 0; i < 600 && !out.contains("\"state\""); ++i) {
         process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("\"state\"")) << process.readAllStandardError().toStdString();
     expectEndsWithin1s(process, 128 + SIGTERM);
     expectDatabaseStillWorks();
 }
