@@ -93,6 +93,11 @@ int runScript(const HostSettings& settings, const QStringList& args)
                 input->Stop();
                 std::cerr << e.what() << "\n";
                 QCoreApplication::exit(ExitBadArguments);
+            } catch (const std::exception& e) { // nothing throws into Qt's event loop
+                input->Stop();
+                const Failure f = DescribeFailure(e, u("A sessão parou numa falha inesperada: veja o detalhe."));
+                LogToStandardError(f.Text, f.Detail);
+                QCoreApplication::exit(ExitUnusable);
             }
         },
         [&](const QString& error) {
