@@ -20,7 +20,8 @@
 namespace
 {
 
-const QString kFileName = "scale.fdb";
+// Named anew whenever the generated data changes, so that a file of older data is never reused.
+const QString kFileName = "scale-2.fdb";
 const QDate kReferenceDate(2026, 11, 30);
 
 [[noreturn]] void fail(const char* what, const QSqlQuery& query)
