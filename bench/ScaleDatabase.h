@@ -1,12 +1,12 @@
 #pragma once
-// The database the scale benchmarks run on: the schema and routines of data/, 4 branches, 100,000
-// clients and 1,000,000 order items in about 250,000 orders over the twelve months up to
-// ScaleReferenceDate().
+// The database the scale benchmarks run on: the schema and routines of data/ and the sample's
+// generator at scale, 4 branches, 100,000 clients and 250,000 orders of 1 to 7 items (about
+// 1,000,000) over the twelve months up to ScaleReferenceDate().
 #include "Database.h"
 
 constexpr int kScaleClients = 100000;
-constexpr int kScaleItems = 1000000;
 constexpr int kScaleOrders = 250000;
+constexpr int kScaleMaxItems = 7;
 
 // Fixed, so that a reused file and a new one hold the same data.
 TDateTime ScaleReferenceDate();

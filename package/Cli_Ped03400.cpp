@@ -157,8 +157,6 @@ void TfrmRelPedParcAtend::btnClienteClick(TObject*)
         qryCliente->ParamByName("P_CDCLIENTE")->SetAsString("");
         const AnsiString title = msgPadrao->Msg("Cliente") + "|" + msgPadrao->Msg("NaoHaCliente");
         PesquisaLista(dtsCliente__, "CDCLIENTE", title, false, stListaCliente);
-    } catch (const EBackendFailure&) {
-        throw; // the backend itself failed (a scripted answer missing): not the picker's failure
     } catch (...) {
         Application->LogCurrentFailure(); // ends quietly, yet the host learns why
         RestoreFocus(rbtListaCliente);

@@ -12,9 +12,6 @@
 namespace
 {
 
-constexpr int kClientCount = 200;
-constexpr int kOrderCount = 2000;
-
 // std::mt19937's sequence is fixed by the standard; the distributions are not, so we map by hand.
 class SampleRandom
 {
@@ -131,6 +128,8 @@ QString companyName(SampleRandom& random)
            utf8(random.Pick(kCompanySuffixes));
 }
 
+QString clientCode(int number) { return QString::number(number).rightJustified(6, u'0'); }
+
 QString branchFor(SampleRandom& random)
 {
     // The head office takes the most orders.
@@ -152,7 +151,7 @@ SampleItem makeItem(SampleRandom& random, int number)
     return {number, utf8(product.Name), ordered * step, delivered * step};
 }
 
-void fail(const char* what, const QSqlQuery& query)
+[[noreturn]] void fail(const char* what, const QSqlQuery& query)
 {
     throw EDatabaseError(Format("Cannot insert the sample %s: %s",
                                 {what, Utf8ToAnsi(query.lastError().text().toStdString())}));
@@ -166,44 +165,98 @@ void prepare(QSqlQuery& query, const char* sql, const char* what)
 
 } // namespace
 
-SampleData GenerateSampleData(QDate referenceDate)
+void GenerateSampleRows(QDate referenceDate, const SampleSize& size, const SampleRowSink& sink)
 {
     SampleRandom random(3400);
+    for (int i = 1; i <= size.Clients; ++i) {
+        const bool company = random.Below(100) < 60;
+        SampleClient client;
+        client.Code = clientCode(i);
+        client.Type = company ? "J" : "F";
+        client.Registration = company ? companyRegistration(random) : personRegistration(random);
+        client.Name = company ? companyName(random) : personName(random);
+        sink.Client(client);
+    }
+
+    const QDate firstDay = referenceDate.addMonths(-12).addDays(1);
+    const int span = static_cast<int>(firstDay.daysTo(referenceDate)) + 1;
+    std::vector<int> days(static_cast<std::size_t>(size.Orders));
+    for (int& day : days)
+        day = random.Below(span);
+    std::sort(days.begin(), days.end()); // order numbers grow with the date, as an ERP issues them
+
+    for (int i = 0; i < size.Orders; ++i) {
+        SampleOrder order;
+        order.Number = i + 1;
+        order.Date = firstDay.addDays(days[static_cast<std::size_t>(i)]);
+        order.Branch = branchFor(random);
+        order.Client = clientCode(1 + random.Below(size.Clients));
+        const int itemCount = 1 + random.Below(size.MaxItems);
+        for (int n = 1; n <= itemCount; ++n)
+            order.Items.push_back(makeItem(random, n));
+        sink.Order(order);
+    }
+}
+
+SampleData GenerateSampleData(QDate referenceDate)
+{
     SampleData data;
     data.Branches = {{"0001", "Matriz"},
                      {"0002", "Filial Campinas"},
                      {"0003", "Filial Santos"},
                      {"0010", "Filial Curitiba"}};
-
-    for (int i = 1; i <= kClientCount; ++i) {
-        const bool company = random.Below(100) < 60;
-        SampleClient client;
-        client.Code = QString::number(i).rightJustified(6, u'0');
-        client.Type = company ? "J" : "F";
-        client.Registration = company ? companyRegistration(random) : personRegistration(random);
-        client.Name = company ? companyName(random) : personName(random);
-        data.Clients.push_back(client);
-    }
-
-    const QDate firstDay = referenceDate.addMonths(-12).addDays(1);
-    const int span = static_cast<int>(firstDay.daysTo(referenceDate)) + 1;
-    std::vector<QDate> dates;
-    for (int i = 0; i < kOrderCount; ++i)
-        dates.push_back(firstDay.addDays(random.Below(span)));
-    std::sort(dates.begin(), dates.end()); // order numbers grow with the date, as an ERP issues them
-
-    for (int i = 0; i < kOrderCount; ++i) {
-        SampleOrder order;
-        order.Number = i + 1;
-        order.Date = dates[i];
-        order.Branch = branchFor(random);
-        order.Client = data.Clients[random.Below(kClientCount)].Code;
-        const int itemCount = 1 + random.Below(5);
-        for (int n = 1; n <= itemCount; ++n)
-            order.Items.push_back(makeItem(random, n));
-        data.Orders.push_back(std::move(order));
-    }
+    GenerateSampleRows(referenceDate, SampleSize{},
+                       {[&](const SampleClient& c) { data.Clients.push_back(c); },
+                        [&](const SampleOrder& o) { data.Orders.push_back(o); }});
     return data;
+}
+
+SampleInserter::SampleInserter(QSqlDatabase& database)
+    : branch_(database), client_(database), order_(database), item_(database)
+{
+    prepare(branch_, "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)", "branches");
+    prepare(client_, "INSERT INTO CLIENTE (CDCLIENTE, NRINSJURCLIE, NMRAZSOCCLIE, IDTPIJURCLIE) VALUES (?, ?, ?, ?)",
+            "clients");
+    prepare(order_, "INSERT INTO PEDIDO (NRPEDIDO, CDFILIAL, CDCLIENTE, DTPEDIDO) VALUES (?, ?, ?, ?)", "orders");
+    prepare(item_, "INSERT INTO ITEMPEDIDO (NRPEDIDO, NRITEM, DSPRODUTO, QTPEDIDA, QTATENDIDA) VALUES (?, ?, ?, ?, ?)",
+            "order items");
+}
+
+void SampleInserter::Insert(const SampleBranch& b)
+{
+    branch_.bindValue(0, b.Code);
+    branch_.bindValue(1, b.Name);
+    if (!branch_.exec())
+        fail("branches", branch_);
+}
+
+void SampleInserter::Insert(const SampleClient& c)
+{
+    client_.bindValue(0, c.Code);
+    client_.bindValue(1, c.Registration);
+    client_.bindValue(2, c.Name);
+    client_.bindValue(3, c.Type);
+    if (!client_.exec())
+        fail("clients", client_);
+}
+
+void SampleInserter::Insert(const SampleOrder& o)
+{
+    order_.bindValue(0, o.Number);
+    order_.bindValue(1, o.Branch);
+    order_.bindValue(2, o.Client);
+    order_.bindValue(3, o.Date);
+    if (!order_.exec())
+        fail("orders", order_);
+    for (const SampleItem& i : o.Items) {
+        item_.bindValue(0, o.Number);
+        item_.bindValue(1, i.Number);
+        item_.bindValue(2, i.Product);
+        item_.bindValue(3, i.Ordered);
+        item_.bindValue(4, i.Delivered);
+        if (!item_.exec())
+            fail("order items", item_);
+    }
 }
 
 void InsertSampleData(QSqlDatabase& database, const SampleData& data)
@@ -212,50 +265,13 @@ void InsertSampleData(QSqlDatabase& database, const SampleData& data)
         throw EDatabaseError(Format("Cannot start the transaction for the sample data: %s",
                                     {Utf8ToAnsi(database.lastError().text().toStdString())}));
     try {
-        QSqlQuery branch(database), client(database), order(database), item(database);
-        prepare(branch, "INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES (?, ?)", "branches");
-        prepare(
-            client,
-            "INSERT INTO CLIENTE (CDCLIENTE, NRINSJURCLIE, NMRAZSOCCLIE, IDTPIJURCLIE) VALUES (?, ?, ?, ?)",
-            "clients");
-        prepare(order, "INSERT INTO PEDIDO (NRPEDIDO, CDFILIAL, CDCLIENTE, DTPEDIDO) VALUES (?, ?, ?, ?)",
-                "orders");
-        prepare(item,
-                "INSERT INTO ITEMPEDIDO (NRPEDIDO, NRITEM, DSPRODUTO, QTPEDIDA, QTATENDIDA) VALUES (?, ?, ?, "
-                "?, ?)",
-                "order items");
-
-        for (const SampleBranch& b : data.Branches) {
-            branch.bindValue(0, b.Code);
-            branch.bindValue(1, b.Name);
-            if (!branch.exec())
-                fail("branches", branch);
-        }
-        for (const SampleClient& c : data.Clients) {
-            client.bindValue(0, c.Code);
-            client.bindValue(1, c.Registration);
-            client.bindValue(2, c.Name);
-            client.bindValue(3, c.Type);
-            if (!client.exec())
-                fail("clients", client);
-        }
-        for (const SampleOrder& o : data.Orders) {
-            order.bindValue(0, o.Number);
-            order.bindValue(1, o.Branch);
-            order.bindValue(2, o.Client);
-            order.bindValue(3, o.Date);
-            if (!order.exec())
-                fail("orders", order);
-            for (const SampleItem& i : o.Items) {
-                item.bindValue(0, o.Number);
-                item.bindValue(1, i.Number);
-                item.bindValue(2, i.Product);
-                item.bindValue(3, i.Ordered);
-                item.bindValue(4, i.Delivered);
-                if (!item.exec())
-                    fail("order items", item);
-            }
-        }
+        SampleInserter inserter(database);
+        for (const SampleBranch& b : data.Branches)
+            inserter.Insert(b);
+        for (const SampleClient& c : data.Clients)
+            inserter.Insert(c);
+        for (const SampleOrder& o : data.Orders)
+            inserter.Insert(o);
     } catch (...) {
         database.rollback();
         throw;

@@ -1,12 +1,6 @@
 // libFuzzer target for the edit masks: the first line of the input is a mask, the rest keys typed
 // into a masked edit with it. A mask is either read or refused with EConvertError; typing keeps the
 // edit text at the mask's length and Text round-trips through SetText.
-//
-// Build and run from the repository root:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Iplatform/rtl -Iplatform/vcl \
-//       bench/fuzz/EditMaskFuzz.cpp platform/vcl/EditMask.cpp platform/rtl/AnsiString.cpp \
-//       platform/rtl/Exceptions.cpp -o /tmp/EditMaskFuzz
-//   /tmp/EditMaskFuzz -max_len=256 -timeout=5
 #include "EditMask.h"
 
 #include "Exceptions.h"

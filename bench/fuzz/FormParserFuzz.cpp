@@ -1,12 +1,5 @@
 // libFuzzer target for the form-description parser: any input either parses or throws EReadError
 // naming the file and a line; anything else (a crash, another exception, a hang) is a finding.
-//
-// Build and run from the repository root:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined \
-//       -Iplatform/rtl -Iplatform/vcl bench/fuzz/FormParserFuzz.cpp platform/vcl/FormParser.cpp \
-//       platform/rtl/AnsiString.cpp platform/rtl/Exceptions.cpp -o /tmp/FormParserFuzz
-//   mkdir -p /tmp/form-corpus && cp package/*.dfm host/frm/*.dfm /tmp/form-corpus/ 2>/dev/null
-//   /tmp/FormParserFuzz -max_len=4096 -timeout=5 /tmp/form-corpus
 #include "FormParser.h"
 
 #include "Exceptions.h"

@@ -3,11 +3,15 @@
 #include "ClassBuilder.h"
 #include "Consiste.h"
 
+#include <algorithm>
+
 TfrmDadosGerRel::TfrmDadosGerRel(TComponent* Owner) : TForm(Owner) {}
 
 void TfrmDadosGerRel::FillReportNames(const AnsiString& choosePath)
 {
-    definitions_ = ListReportDefinitions(ReportDirectory(), ReportCode());
+    TReportListing listing = ListReportDefinitions(ReportDirectory(), ReportCode());
+    definitions_ = std::move(listing.Definitions);
+    showNewFaults(listing.Faults);
     TStrings* items = cbbReportNames->Items();
     items->Clear();
     int chosen = definitions_.empty() ? -1 : 0;
@@ -18,6 +22,17 @@ void TfrmDadosGerRel::FillReportNames(const AnsiString& choosePath)
     }
     cbbReportNames->ItemsChanged();
     cbbReportNames->SetItemIndex(chosen);
+}
+
+// A definition that cannot be read is named once a session, not at every activation of the form.
+void TfrmDadosGerRel::showNewFaults(const std::vector<AnsiString>& faults)
+{
+    for (const AnsiString& fault : faults) {
+        if (std::find(shownFaults_.begin(), shownFaults_.end(), fault) != shownFaults_.end())
+            continue;
+        shownFaults_.push_back(fault);
+        MensErro(msgMensagens->Msg("Rel_Ilegivel") + "\n\n" + fault, false);
+    }
 }
 
 AnsiString TfrmDadosGerRel::ChosenDefinition() const

@@ -90,6 +90,23 @@ public:
 
     TReportDefinition Parse()
     {
+        sections();
+        validate();
+        return std::move(def_);
+    }
+
+    // Reads every section heading but only the [Report] section: what a listing needs.
+    TReportHeading Heading()
+    {
+        headingOnly_ = true;
+        sections();
+        requireHeading();
+        return {def_.Code, def_.Title};
+    }
+
+private:
+    void sections()
+    {
         size_t i = 0;
         for (; i < lines_.size() && !sectionName(lines_[i].Text, section_); ++i)
             if (!isComment(lines_[i].Text))
@@ -104,11 +121,8 @@ public:
             section(sectionLine, i + 1, end);
             i = end;
         }
-        validate();
-        return std::move(def_);
     }
 
-private:
     [[noreturn]] void fail(int line, std::string_view what) const { def_.Fail(line, what); }
 
     void once(const AnsiString& name, int line)
@@ -124,7 +138,12 @@ private:
         const AnsiString name = section_;
         const AnsiString kind = firstWord(name);
         const AnsiString argument = Trim(std::string_view(name).substr(kind.size()));
+        if (name.back() == ' ' || name.find("  ") != AnsiString::npos)
+            fail(line, "section heading [" + name + "] has a blank too many; write [" + kind +
+                           (argument.empty() ? AnsiString() : " " + argument) + "]");
         once(name, line);
+        if (headingOnly_ && !SameText(kind, "Report"))
+            return;
         if (SameText(kind, "Query")) {
             AnsiString* target = argument.empty()              ? &def_.Sql
                                  : SameText(argument, "IB")     ? &def_.SqlIB
@@ -376,18 +395,29 @@ private:
         }
     }
 
-    void validate() const
+    // The last line that holds text: where a missing section is noticed.
+    int lastLine() const
     {
-        int last = 1; // the last line that holds text: where a missing section is noticed
+        int last = 1;
         for (const TextLine& l : lines_)
             if (!Trim(l.Text).empty())
                 last = l.Number;
+        return last;
+    }
+
+    void requireHeading() const
+    {
         if (def_.Code.empty() || def_.Title.empty())
-            fail(last, "a [Report] section with Code and Title is required");
+            fail(lastLine(), "a [Report] section with Code and Title is required");
+    }
+
+    void validate() const
+    {
+        requireHeading();
         if (def_.Sql.empty())
-            fail(last, "a [Query] section is required");
+            fail(lastLine(), "a [Query] section is required");
         if (def_.Columns.empty())
-            fail(last, "a [Columns] section with at least one column is required");
+            fail(lastLine(), "a [Columns] section with at least one column is required");
         const std::vector<AnsiString> params = def_.ParamNames();
         auto declared = [&](const AnsiString& n) {
             return std::any_of(params.begin(), params.end(), [&](const AnsiString& p) { return SameText(p, n); });
@@ -414,6 +444,7 @@ private:
     TReportDefinition def_;
     AnsiString section_;
     std::vector<AnsiString> seen_;
+    bool headingOnly_ = false;
 };
 
 } // namespace
@@ -446,28 +477,18 @@ TReportDefinition ParseReportDefinition(std::string_view text, std::string_view 
     return Parser(text, fileName).Parse();
 }
 
+TReportHeading ParseReportHeading(std::string_view text, std::string_view fileName)
+{
+    return Parser(text, fileName).Heading();
+}
+
 std::optional<TReportHeading> ReadReportHeading(std::string_view text)
 {
-    TReportHeading h;
-    bool inReport = false;
-    for (const TextLine& l : splitLines(text)) {
-        AnsiString name;
-        if (sectionName(l.Text, name)) {
-            inReport = SameText(name, "Report");
-            continue;
-        }
-        const size_t eq = l.Text.find('=');
-        if (!inReport || isComment(l.Text) || eq == std::string_view::npos)
-            continue;
-        const AnsiString key = Trim(l.Text.substr(0, eq));
-        if (SameText(key, "Code"))
-            h.Code = Trim(l.Text.substr(eq + 1));
-        else if (SameText(key, "Title"))
-            h.Title = Trim(l.Text.substr(eq + 1));
-    }
-    if (h.Code.empty() || h.Title.empty())
+    try {
+        return ParseReportHeading(text, "");
+    } catch (const EReportError&) {
         return std::nullopt;
-    return h;
+    }
 }
 
 AnsiString NewReportDefinitionText(const AnsiString& code, const AnsiString& title, const AnsiString* basedOn)

@@ -110,10 +110,13 @@ struct TReportDefinition {
 // A pure function of the text; EReportError naming fileName and the line of the first fault.
 TReportDefinition ParseReportDefinition(std::string_view text, std::string_view fileName);
 
-// Only the [Report] section's Code and Title, for listing; nullopt when the text has none.
+// Only the [Report] section's Code and Title, for listing, read as ParseReportDefinition reads them:
+// EReportError naming fileName and the line of a fault in a section heading or in [Report].
 struct TReportHeading {
     AnsiString Code, Title;
 };
+TReportHeading ParseReportHeading(std::string_view text, std::string_view fileName);
+// The same, nullopt when the heading cannot be read.
 std::optional<TReportHeading> ReadReportHeading(std::string_view text);
 
 // The definition a new report starts from: the given one with a new title, else a skeleton.

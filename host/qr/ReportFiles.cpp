@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -41,36 +42,44 @@ bool validUtf8(std::string_view s)
 void SetReportDirectory(const AnsiString& directory) { reportDirectory_ = directory; }
 AnsiString ReportDirectory() { return reportDirectory_; }
 
-std::vector<TReportDefinitionInfo> ListReportDefinitions(const AnsiString& directory, const AnsiString& code)
+TReportListing ListReportDefinitions(const AnsiString& directory, const AnsiString& code)
 {
-    std::vector<TReportDefinitionInfo> found;
+    TReportListing listing;
     QDir dir(toQt(directory));
     if (directory.empty() || !dir.exists())
-        return found;
+        return listing;
     const QStringList names = dir.entryList({QString("*") + kReportExtension}, QDir::Files | QDir::Readable, QDir::Name);
     for (const QString& name : names) {
         const AnsiString path = fromQt(dir.filePath(name));
-        AnsiString text;
         try {
-            text = ReadReportFile(path);
-        } catch (const EReportError&) {
-            continue; // unreadable: its code cannot be told
+            const TReportHeading heading = ParseReportHeading(ReadReportFile(path), path);
+            if (SameText(heading.Code, code))
+                listing.Definitions.push_back({fromQt(name), path, heading.Title});
+        } catch (const EReportError& e) {
+            listing.Faults.push_back(e.Message()); // its code cannot be told, so every listing names it
         }
-        if (auto heading = ReadReportHeading(text); heading && SameText(heading->Code, code))
-            found.push_back({fromQt(name), path, heading->Title});
     }
+    auto& found = listing.Definitions;
     std::stable_sort(found.begin(), found.end(), [](const TReportDefinitionInfo& a, const TReportDefinitionInfo& b) {
         return a.Title != b.Title ? a.Title < b.Title : a.FileName < b.FileName;
     });
-    return found;
+    return listing;
 }
 
 AnsiString ReadReportFile(const AnsiString& path)
 {
+    // A device or a pipe behind the name would be read without end.
+    if (!QFileInfo(toQt(path)).isFile())
+        throw EReportError(path + ": cannot be read: it is no regular file");
     QFile file(toQt(path));
     if (!file.open(QIODevice::ReadOnly))
         throw EReportError(path + ": cannot be read: " + fromQt(file.errorString()));
-    const QByteArray bytes = file.readAll();
+    // One read, bounded: a byte more than the limit tells a file that is too large, whatever its
+    // size said when it was opened.
+    const QByteArray bytes = file.read(kMaxReportFileSize + 1);
+    if (bytes.size() > kMaxReportFileSize)
+        throw EReportError(path + ": is larger than " + IntToStr(kMaxReportFileSize / (1024 * 1024)) +
+                           " MiB, too large for a report definition");
     std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);

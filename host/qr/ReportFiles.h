@@ -18,12 +18,19 @@ struct TReportDefinitionInfo {
     AnsiString Title;
 };
 // The definitions in the directory whose [Report] Code equals code (ignoring case), sorted by title
-// and then by file name. A missing directory has none; files whose Code and Title cannot be read
-// are left out (they belong to no report code).
-std::vector<TReportDefinitionInfo> ListReportDefinitions(const AnsiString& directory, const AnsiString& code);
+// and then by file name, and the faults ("<path>, line N: <what>") of the definitions that cannot be
+// read, whatever their code. A missing directory has none.
+struct TReportListing {
+    std::vector<TReportDefinitionInfo> Definitions;
+    std::vector<AnsiString> Faults;
+};
+TReportListing ListReportDefinitions(const AnsiString& directory, const AnsiString& code);
 
-// The file's text; EReportError naming the file (and the line of bytes that are no UTF-8 or no
-// character of code page 1252) when it cannot be read.
+// Definitions larger than this are refused unread.
+constexpr long long kMaxReportFileSize = 1024 * 1024;
+
+// The file's text, read once; EReportError naming the file (and the line of bytes that are no UTF-8
+// or no character of code page 1252) when it cannot be read, is no regular file or is too large.
 AnsiString ReadReportFile(const AnsiString& path);
 TReportDefinition LoadReportDefinition(const AnsiString& path);
 // Writes the text as UTF-8 through a temporary file renamed into place: a failure leaves the old

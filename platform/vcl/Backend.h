@@ -14,7 +14,7 @@ class TWinControl;
 class TCustomForm;
 
 // A failure of the backend itself (a scripted answer missing): not a user-level error, so the
-// event dispatch passes it on instead of showing it.
+// event dispatch passes it on instead of showing it, even when a handler caught it on its way.
 class EBackendFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -111,4 +111,7 @@ public:
     }
     // Told of a report that was saved to a file (the save itself is the report kit's).
     virtual void ReportSaved(const TReportDocument& document, const AnsiString& path) { (void)document, (void)path; }
+    // The backend's own failure raised during the current event, taken once: the event dispatch raises
+    // it again when a handler that catches everything has swallowed it.
+    virtual std::optional<std::string> TakeFailure() { return std::nullopt; }
 };

@@ -49,7 +49,7 @@ public:
     explicit ClassBuilder(const char* name) : meta_(name, &T::inherited::StaticClass())
     {
         if constexpr (std::is_constructible_v<T, TComponent*> && !std::is_abstract_v<T>)
-            meta_.factory_ = [](TComponent* owner) -> TComponent* { return new T(owner); };
+            meta_.Factory = [](TComponent* owner) -> TComponent* { return new T(owner); };
     }
 
     template <typename B, typename Arg> ClassBuilder& Property(const char* name, void (B::*set)(Arg))

@@ -15,9 +15,9 @@ bool TMetaClass::InheritsFrom(const TMetaClass& other) const
 
 TComponent* TMetaClass::Create(TComponent* owner) const
 {
-    if (!factory_)
+    if (!Factory)
         throw EInvalidOperation("Class " + name_ + " cannot be created by name");
-    return factory_(owner);
+    return Factory(owner);
 }
 
 namespace {

@@ -46,7 +46,7 @@ public:
     const AnsiString& ClassName() const { return name_; }
     const TMetaClass* ClassParent() const { return parent_; }
     bool InheritsFrom(const TMetaClass& other) const;
-    bool CanCreate() const { return bool(factory_); }
+    bool CanCreate() const { return bool(Factory); }
     TComponent* Create(TComponent* owner) const;
 
     // Most-derived class first.
@@ -57,7 +57,7 @@ public:
     std::vector<TPropertyInfo> Properties;
     std::vector<TMethodInfo> Methods;
     std::vector<TFieldInfo> Fields;
-    std::function<TComponent*(TComponent*)> factory_;
+    std::function<TComponent*(TComponent*)> Factory; // empty for a class that cannot be created
 
 private:
     AnsiString name_;

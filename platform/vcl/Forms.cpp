@@ -322,14 +322,23 @@ void TApplication::Dispatch(const std::function<void()>& event)
                 app.freeReleased();
         }
     } depth(*this);
+    if (dispatchDepth_ == 1)
+        backend_.TakeFailure(); // one raised outside any event is no failure of this one
     try {
-        event();
-    } catch (const EAbort&) {
+        try {
+            event();
+        } catch (const EAbort&) {
+        } catch (const EBackendFailure&) {
+            throw;
+        } catch (const std::exception& e) {
+            HandleException(e);
+        }
     } catch (const EBackendFailure&) {
+        backend_.TakeFailure();
         throw;
-    } catch (const std::exception& e) {
-        HandleException(e);
     }
+    if (std::optional<std::string> failure = backend_.TakeFailure())
+        throw EBackendFailure(*failure);
 }
 
 void TApplication::HandleException(const std::exception& e)

@@ -42,13 +42,20 @@ void THeadlessBackend::record(const TInteraction& i)
         OnInteraction(i);
 }
 
+void THeadlessBackend::fail(const std::string& what)
+{
+    if (!failure_)
+        failure_ = what;
+    throw EBackendFailure(what);
+}
+
 TAnswer THeadlessBackend::take(TAnswer::Kind expected, const TInteraction& i)
 {
     if (answers_.empty())
-        throw EBackendFailure(AnsiToUtf8("no answer queued for the " + i.Kind + " '" + i.Text + "'"));
+        fail(AnsiToUtf8("no answer queued for the " + i.Kind + " '" + i.Text + "'"));
     TAnswer a = answers_.front();
     if (a.AnswerKind != expected)
-        throw EBackendFailure(AnsiToUtf8("the next answer is '" + AnsiString(answerName(a.AnswerKind)) +
+        fail(AnsiToUtf8("the next answer is '" + AnsiString(answerName(a.AnswerKind)) +
                                          "', but the " + i.Kind + " '" + i.Text + "' needs '" +
                                          answerName(expected) + "'"));
     answers_.pop_front();
@@ -72,7 +79,7 @@ std::optional<size_t> THeadlessBackend::ChooseRow(const TSearchRequest& request)
     if (a.Cancel)
         return std::nullopt;
     if (a.Row < 1 || a.Row > i.Rows)
-        throw EBackendFailure("answer choose " + std::to_string(a.Row) + ": the list has " +
+        fail("answer choose " + std::to_string(a.Row) + ": the list has " +
                               std::to_string(i.Rows) + " rows");
     return a.Row - 1;
 }
@@ -96,7 +103,7 @@ std::optional<std::vector<size_t>> THeadlessBackend::PickRows(const TPickerReque
                 found = true;
             }
         if (!found)
-            throw EBackendFailure(AnsiToUtf8("answer pick: no row with the key '" + key + "'"));
+            fail(AnsiToUtf8("answer pick: no row with the key '" + key + "'"));
     }
     return rows;
 }

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
 
 struct TInteraction {
     AnsiString Kind;  // "message", "search", "picker", "prompt", "savefile", "report"
@@ -58,8 +59,10 @@ public:
     void PrintReport(const TReportDocument& document) override;
     bool EditReport(TReportEditRequest& request) override;
     void ReportSaved(const TReportDocument& document, const AnsiString& path) override;
+    std::optional<std::string> TakeFailure() override { return std::exchange(failure_, std::nullopt); }
 
 private:
+    [[noreturn]] void fail(const std::string& what);
     TInteraction begin(const char* kind, const AnsiString& text) const;
     void record(const TInteraction& i);
     TAnswer take(TAnswer::Kind expected, const TInteraction& i);
@@ -68,4 +71,5 @@ private:
     std::deque<TAnswer> answers_;
     std::vector<TInteraction> interactions_;
     std::vector<int> cursors_;
+    std::optional<std::string> failure_;
 };

@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "HostSession.h"
 #include "QtBackend.h"
+#include "QtTestWindow.h"
 #include "StdCtrls.h"
 
 #include <QAbstractButton>
@@ -65,24 +66,13 @@ class DialogWindowTest : public ::testing::Test
 protected:
     DialogWindowTest()
     {
-        TestApplication();
         EXPECT_TRUE(QFile::copy(SampleDatabase(), database_.filePath("x.fdb")));
-        mainWindow = new QMainWindow;
-        area = new QMdiArea;
-        mainWindow->setCentralWidget(area);
-        mainWindow->resize(900, 700);
-        mainWindow->show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(mainWindow));
-        backend = std::make_unique<TQtBackend>(area);
     }
     ~DialogWindowTest() override
     {
         // The session's forms go while the backend and its widgets are whole.
         session_.reset();
-        settle();
-        backend.reset();
-        delete mainWindow;
-        settle();
+        window_.reset();
     }
 
     void open(bool bound = false, const AnsiString& branch = "0001")
@@ -116,18 +106,16 @@ protected:
         settle();
     }
     AnsiString activeControl() const { return ControlName(dialog->ActiveControl()); }
-    // Lets Qt deliver what is pending (activation, deferred deletions).
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    static void settle() { QtTestWindow::Settle(); }
 
-    QMainWindow* mainWindow = nullptr;
-    QMdiArea* area = nullptr;
-    std::unique_ptr<TQtBackend> backend;
+private:
+    QApplication& app_ = TestApplication(); // before any widget
+    std::unique_ptr<QtTestWindow> window_ = std::make_unique<QtTestWindow>();
+
+protected:
+    QMainWindow* mainWindow = window_->MainWindow;
+    QMdiArea* area = window_->Area;
+    TQtBackend* backend = window_->Backend.get();
     TCustomForm* dialog = nullptr;
 
 private:

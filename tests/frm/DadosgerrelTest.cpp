@@ -100,6 +100,26 @@ TEST_F(Dadosgerrel, TheDerivedFormCreateRunsWithTheBaseOneInside)
     EXPECT_EQ(form->cbbReportNames->Text(), "Beta");
 }
 
+TEST_F(Dadosgerrel, ADefinitionThatCannotBeReadIsNamedOnceBesideTheList)
+{
+    WriteDefinition("a.rpt", "Tst01", "Alfa");
+    const AnsiString bad = ReportFolder() + "/b.rpt";
+    {
+        QFile f(QString::fromStdString(bad));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Report ]\nCode = Tst01\nTitle = Beta\n");
+    }
+    backend_.Queue(TAnswer::MakeOk());
+    TfrmTeste* form = CreateTestForm();
+    const AnsiString shown = "A defini\xE7\xE3o de relat\xF3rio abaixo n\xE3o p\xF4" "de ser lida e ficou fora da lista. "
+                             "Corrija o arquivo ou retire-o do diret\xF3rio.\n\n" +
+                             bad + ", line 1: section heading [Report ] has a blank too many; write [Report]";
+    EXPECT_EQ(backend_.Messages(), std::vector<AnsiString>{shown});
+    EXPECT_EQ(items(form->cbbReportNames), std::vector<AnsiString>{"Alfa"});
+    form->FormActivate(form);
+    EXPECT_EQ(backend_.Messages().size(), 1u);
+}
+
 TEST_F(Dadosgerrel, NoDefinitionShowsArqRelErrAndTheFormStaysOpen)
 {
     WriteDefinition("c.rpt", "Tst02", "Outro");
@@ -166,7 +186,7 @@ TEST_F(Dadosgerrel, EditWithNothingChosenCreatesANewReportOfTheCode)
 
     backend_.Queue(TAnswer::MakeCancel(TAnswer::Text));
     User::Click(form->sbtReportEdit);
-    EXPECT_TRUE(ListReportDefinitions(ReportFolder(), "Tst01").empty());
+    EXPECT_TRUE(ListReportDefinitions(ReportFolder(), "Tst01").Definitions.empty());
 
     backend_.Queue(TAnswer::MakeText("Novo relat\xF3rio de teste"));
     User::Click(form->sbtReportEdit);

@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <fstream>
+
 void TListRecordingBackend::keep(const AnsiString& title, TRowSource& rows, std::set<AnsiString> marked)
 {
     rows.FetchAll();
@@ -132,172 +134,38 @@ std::vector<AnsiString> Rows(TADOIBQuery& query, std::initializer_list<const cha
     return rows;
 }
 
-const char kFilialObjects[] = R"(  object dtsFilial: TDataSource
-    DataSet = qryFilial.Query
-  end
-  object qryFilial: TADOIBQuery
-    Active = False
-    AutoCalcFields = True
-    ADOConnection = dtmDBGeral.adcGeral
-    ADOCacheSize = 1
-    ADOCursorLocation = clUseClient
-    ADOCursorType = ctKeyset
-    ADOLockType = ltReadOnly
-    ADOMarshalOptions = moMarshalAll
-    ADOMaxRecords = 0
-    ADOEnableBCD = False
-    ADOExecuteOptions = []
-    ADOFiltered = False
-    ADOPrepared = False
-    DataBase = dtmDBGeral.dtbGeral
-    Transaction = dtmDBGeral.ibtGeral
-    CachedUpdates = False
-    Constraints = <>
-    ObjectView = False
-    ParamCheck = True
-    DataSource = dtsFilial
-    SQL.Strings = (
-      'SELECT'
-      '   CDFILIAL, NMFILIAL'
-      'FROM '
-      '   FILIAL'
-      'WHERE'
-      '    ((CDFILIAL = :P_CDFILIAL ) OR (:P_TCDFILIAL = ''T''))'
-      'ORDER BY '
-      '   CDFILIAL')
-    ParamData = <
-      item
-        DataType = ftString
-        Name = 'P_CDFILIAL'
-        ParamType = ptUnknown
-      end
-      item
-        DataType = ftString
-        Name = 'P_TCDFILIAL'
-        ParamType = ptUnknown
-      end>
-    object qryFilialCDFILIAL: TADOIBStringField
-      DisplayLabel = 'C'#243'digo'
-      FieldName = 'CDFILIAL'
-      Origin = 'FILIAL.CDFILIAL'
-      Size = 8
-    end
-    object qryFilialNMFILIAL: TADOIBStringField
-      DisplayLabel = 'Nome'
-      FieldName = 'NMFILIAL'
-      Origin = 'FILIAL.NMFILIAL'
-      Size = 30
-    end
-  end
-)";
+namespace {
 
-const char kClienteObjects[] = R"(  object dtsCliente__: TDataSource
-    DataSet = qryCliente.Query
-  end
-  object qryCliente: TADOIBQuery
-    Active = False
-    AutoCalcFields = True
-    ADOConnection = dtmDBGeral.adcGeral
-    DataBase = dtmDBGeral.dtbGeral
-    Transaction = dtmDBGeral.ibtGeral
-    ADOCacheSize = 1
-    ADOCursorLocation = clUseClient
-    ADOCursorType = ctKeyset
-    ADOLockType = ltReadOnly
-    ADOMarshalOptions = moMarshalAll
-    ADOMaxRecords = 0
-    ADOEnableBCD = False
-    ADOExecuteOptions = []
-    ADOFiltered = False
-    ADOPrepared = False
-    ParamCheck = True
-    CachedUpdates = False
-    Constraints = <>
-    ObjectView = False
-    DataSource = dtsCliente__
-    ParamData = <
-      item
-        DataType = ftString
-        Name = 'P_CDCLIENTE'
-      end
-      item
-        DataType = ftString
-        Name = 'P_TCDCLIENTE'
-      end>
-    SQL.Strings = (
-      'SELECT'
-      '   CDCLIENTE,'
-      '   NRINSJURCLIE,'
-      '   NMRAZSOCCLIE,'
-      '   IDTPIJURCLIE'
-      'FROM'
-      '   CLIENTE'
-      'WHERE'
-      '   ((INSTR(:P_CDCLIENTE, CLIENTE.CDCLIENTE) <> 0)  OR (:P_TCDCLIENTE = ''T''))  AND ''A'' = ''E'''
-      'ORDER BY'
-      '   CDCLIENTE')
-    SQL_ORACLE.Strings = (
-      'SELECT'
-      '   CDCLIENTE,'
-      '   NRINSJURCLIE,'
-      '   NMRAZSOCCLIE,'
-      '   IDTPIJURCLIE'
-      'FROM'
-      '   CLIENTE'
-      'WHERE'
-      '   ((INSTR(:P_CDCLIENTE, CLIENTE.CDCLIENTE) <> 0)  OR (:P_TCDCLIENTE = ''T''))'
-      'ORDER BY'
-      '   CDCLIENTE')
-    SQL_MSSQL.Strings = (
-      'SELECT'
-      '   CDCLIENTE,'
-      '   NRINSJURCLIE,'
-      '   NMRAZSOCCLIE,'
-      '   IDTPIJURCLIE'
-      'FROM'
-      '   CLIENTE'
-      'WHERE'
-      '   ((CHARINDEX(CLIENTE.CDCLIENTE, :P_CDCLIENTE) <> 0)  OR (:P_TCDCLIENTE = ''T'')) '
-      'ORDER BY'
-      '   CDCLIENTE')
-    SQL_IB.Strings = (
-      'SELECT'
-      '   CDCLIENTE,'
-      '   NRINSJURCLIE,'
-      '   NMRAZSOCCLIE,'
-      '   IDTPIJURCLIE'
-      'FROM'
-      '   CLIENTE,'
-      '   PARAM(:P_CDCLIENTE) P_CDCLIENTE'
-      'WHERE'
-      '   ((INSTR(P_CDCLIENTE.PARAM, CLIENTE.CDCLIENTE) <> 0)  OR (:P_TCDCLIENTE = ''T''))'
-      'ORDER BY'
-      '   CDCLIENTE')
-    object qryClienteCDCLIENTE: TADOIBStringField
-      FieldName = 'CDCLIENTE'
-      Origin = 'CLIENTE.CDCLIENTE'
-      Visible = False
-      Size = 21
-    end
-    object qryClienteNRINSJURCLIE: TADOIBStringField
-      DisplayLabel = 'C'#243'digo'
-      FieldName = 'NRINSJURCLIE'
-      Origin = 'CLIENTE.CDCLIENTE'
-      OnGetText = qryClienteNRINSJURCLIEGetText
-    end
-    object qryClienteNMRAZSOCCLIE: TADOIBStringField
-      DisplayLabel = 'Nome'
-      FieldName = 'NMRAZSOCCLIE'
-      Origin = 'CLIENTE.NMRAZSOCCLIE'
-      Size = 50
-    end
-    object qryClienteIDTPIJURCLIE: TADOIBStringField
-      FieldName = 'IDTPIJURCLIE'
-      Visible = False
-      Size = 1
-    end
-  end
-)";
+// The dialog's own top-level objects of those names, as its description writes them.
+AnsiString dialogObjects(std::initializer_list<const char*> names)
+{
+    const std::string path = PED_SOURCE_DIR "/package/Cli_Ped03400.dfm";
+    std::ifstream in(path);
+    if (!in)
+        throw EInvalidOperation("Cannot read " + path);
+    AnsiString objects;
+    std::string line;
+    bool inside = false;
+    size_t found = 0;
+    while (std::getline(in, line)) {
+        for (const char* name : names)
+            if (line.rfind("  object " + std::string(name) + ": ", 0) == 0)
+                inside = true;
+        if (!inside)
+            continue;
+        objects += line + "\n";
+        if (line == "  end")
+            inside = false, ++found;
+    }
+    if (found != names.size())
+        throw EInvalidOperation(path + ": not every object asked for was found");
+    return objects;
+}
+
+} // namespace
+
+const AnsiString kFilialObjects = dialogObjects({"dtsFilial", "qryFilial"});
+const AnsiString kClienteObjects = dialogObjects({"dtsCliente__", "qryCliente"});
 
 const char kBtnFilial[] = R"(  object medCdFilial: TMaskEdit
     EditMask = '>aaaa;0; '

@@ -83,10 +83,11 @@ private:
 class OrvKindTest : public OrvTest, public ::testing::WithParamInterface<DatabaseKind> {};
 std::string KindName(const ::testing::TestParamInfo<DatabaseKind>& info);
 
-// Descriptions as the dialog's form description writes these components.
-extern const char kFilialObjects[];  // qryFilial with its two fields, dtsFilial
-extern const char kClienteObjects[]; // qryCliente with its four texts and four fields, dtsCliente__
-extern const char kBtnFilial[];      // btnFilial over dtsFilial
+// The dialog's own descriptions of its queries, read from its form description.
+extern const AnsiString kFilialObjects;  // qryFilial with its two fields, dtsFilial
+extern const AnsiString kClienteObjects; // qryCliente with its four texts and four fields, dtsCliente__
+// The branch search button as the dialog's description sets it, over dtsFilial.
+extern const char kBtnFilial[];
 
 // The lines of a TStrings joined with "\n".
 AnsiString JoinLines(const TStrings& lines);

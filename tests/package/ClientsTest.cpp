@@ -98,6 +98,23 @@ TEST_F(Clients, AFailureInsideThePickerLeavesTheFocusOnListaWithNoMessage)
     EXPECT_TRUE(Dialog()->ListaCliente().empty());
 }
 
+TEST_F(Clients, AMissingScriptedAnswerInThePickerStillEndsTheScript)
+{
+    User::Click(Dialog()->rbtListaCliente);
+    backend.ClearAnswers();
+    // The handler catches everything, as its contract says; the dispatch raises the backend's own failure.
+    try {
+        User::Click(Dialog()->btnCliente);
+        ADD_FAILURE() << "the missing answer went unnoticed";
+    } catch (const EBackendFailure& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("no answer queued for the picker", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(Focus(), "rbtListaCliente");
+    // The failure is raised once: the next event runs as usual.
+    User::Click(Dialog()->rbtTodosCliente);
+    EXPECT_FALSE(Dialog()->btnCliente->Enabled());
+}
+
 class ClientsOnSqlite : public DialogTest {
 protected:
     ClientsOnSqlite() : DialogTest({"0001", "Matriz", false, DatabaseKind::SQLite}) {}

@@ -66,31 +66,37 @@ const GateCase kGate[] = {
 
 TEST_F(ReportActions, OneMessagePerActionInTheOrderOfTheChecksAndNoReport)
 {
-    for (const GateCase& c : kGate) {
-        User::Close(Dialog());
-        Open();
-        TfrmRelPedParcAtend* d = Dialog();
-        // The inputs as the user left them; the typing itself is covered elsewhere.
-        d->depDtPedIni->SetText(c.from);
-        d->depDtPedFin->SetText(c.to);
-        if (c.branch)
-            d->medCdFilial->SetText(c.branch);
-        AnswerMessages(2);
-        if (c.lista)
-            User::Click(d->rbtListaCliente);
-        auto* focus = dynamic_cast<TWinControl*>(d->FindComponent(c.focus));
-        ASSERT_TRUE(focus) << c.name;
-        User::Focus(focus);
-        backend.ClearAnswers();
-        backend.ClearInteractions();
+    TSpeedButton* TfrmRelPedParcAtend::*const actions[] = {&TfrmRelPedParcAtend::sbtPreview,
+                                                           &TfrmRelPedParcAtend::sbtPrint,
+                                                           &TfrmRelPedParcAtend::sbtSalvarComo};
+    for (auto action : actions) {
+        for (const GateCase& c : kGate) {
+            User::Close(Dialog());
+            Open();
+            TfrmRelPedParcAtend* d = Dialog();
+            // The inputs as the user left them; the typing itself is covered elsewhere.
+            d->depDtPedIni->SetText(c.from);
+            d->depDtPedFin->SetText(c.to);
+            if (c.branch)
+                d->medCdFilial->SetText(c.branch);
+            AnswerMessages(2);
+            if (c.lista)
+                User::Click(d->rbtListaCliente);
+            auto* focus = dynamic_cast<TWinControl*>(d->FindComponent(c.focus));
+            ASSERT_TRUE(focus) << c.name;
+            User::Focus(focus);
+            backend.ClearAnswers();
+            backend.ClearInteractions();
 
-        AnswerMessages();
-        User::Click(d->sbtPreview);
-        const AnsiString expected =
-            *c.key ? Msg(c.key) : "'" + d->depDtPedIni->EditText() + "' " + Msg("DATA_INV");
-        EXPECT_EQ(backend.Messages(), std::vector<AnsiString>{expected}) << c.name;
-        EXPECT_EQ(Focus(), c.focusAfter) << c.name;
-        EXPECT_TRUE(Reports().empty()) << c.name;
+            AnswerMessages();
+            TSpeedButton* button = d->*action;
+            User::Click(button);
+            const AnsiString expected =
+                *c.key ? Msg(c.key) : "'" + d->depDtPedIni->EditText() + "' " + Msg("DATA_INV");
+            EXPECT_EQ(backend.Messages(), std::vector<AnsiString>{expected}) << button->Name() << ": " << c.name;
+            EXPECT_EQ(Focus(), c.focusAfter) << button->Name() << ": " << c.name;
+            EXPECT_TRUE(Reports().empty()) << button->Name() << ": " << c.name;
+        }
     }
 }
 

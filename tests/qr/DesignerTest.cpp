@@ -314,7 +314,7 @@ TEST_P(Designer, EditOffersTheTextWithAPreviewAndWritesAChangeBack)
     EXPECT_NE(preview, nullptr);
     EXPECT_EQ(offered, original);
     EXPECT_EQ(ReadReportFile(path), changed);
-    EXPECT_EQ(ListReportDefinitions(Folder(), "Ped03400").at(0).Title, "Outro t\xEDtulo");
+    EXPECT_EQ(ListReportDefinitions(Folder(), "Ped03400").Definitions.at(0).Title, "Outro t\xEDtulo");
 
     // A definition that does not run: a warning, then the editor without a preview, so it can be mended.
     const AnsiString broken = WriteDefinition("Broken.rpt", "[Report]\nCode = B\nTitle = B\n[Query]\nSELECT 1\n");

@@ -187,15 +187,65 @@ TEST(ReportFiles, ListsTheDefinitionsOfACodeByTitle)
     writeFile(dir.filePath("e.rpt"), "\xFF\xFE garbage");
     writeFile(dir.filePath("f.rpt"), definition("Ped03400", "\xC3\x81gua") + "[Query]\nbroken");
 
-    const auto list = ListReportDefinitions(dir.path().toStdString(), "Ped03400");
+    const TReportListing listing = ListReportDefinitions(dir.path().toStdString(), "Ped03400");
+    const auto& list = listing.Definitions;
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].Title, "Alfa");
     EXPECT_EQ(list[0].FileName, "a.rpt");
     EXPECT_EQ(list[0].Path, dir.filePath("a.rpt").toStdString());
     EXPECT_EQ(list[1].Title, "Zeta");
     EXPECT_EQ(list[2].Title, "\xC1gua"); // byte order of 1252, after the ASCII letters
-    EXPECT_TRUE(ListReportDefinitions((dir.path() + "/none").toStdString(), "Ped03400").empty());
-    EXPECT_TRUE(ListReportDefinitions("", "Ped03400").empty());
+    EXPECT_TRUE(ListReportDefinitions((dir.path() + "/none").toStdString(), "Ped03400").Definitions.empty());
+    EXPECT_TRUE(ListReportDefinitions("", "Ped03400").Definitions.empty());
+}
+
+struct DefinitionFault {
+    const char* name;
+    QByteArray bytes; // empty: a link to /dev/zero
+    const char* error; // after the file's path
+};
+
+const DefinitionFault kDefinitionFaults[] = {
+    {"byte that is no UTF-8", "[Report]\nCode = Ped03400\nTitle = Relat\xF3rio\n", ", line 3: the text is not UTF-8"},
+    {"character outside 1252", "[Report]\nCode = Ped03400\nTitle = \xE2\x9C\x93\n",
+     ", line 3: a character outside code page 1252"},
+    {"blank in the heading", "[Report ]\nCode = Ped03400\nTitle = T\n",
+     ", line 1: section heading [Report ] has a blank too many; write [Report]"},
+    {"two blanks in a heading", "[Report]\nCode = Ped03400\nTitle = T\n[Query  IB]\nSELECT 1 FROM T\n",
+     ", line 4: section heading [Query  IB] has a blank too many; write [Query IB]"},
+    {"heading twice", "[Report]\nCode = Ped03400\nTitle = T\n[report]\n",
+     ", line 4: section [report] appears twice"},
+    {"no title", "[Report]\nCode = Ped03400\n\n", ", line 2: a [Report] section with Code and Title is required"},
+    {"unknown key", "[Report]\nCode = Ped03400\nTitel = T\n",
+     ", line 3: unknown key 'Titel' in [Report] (Code, Title)"},
+    {"larger than 1 MiB", "[Report]\nCode = Ped03400\nTitle = T\n" + QByteArray(1024 * 1024, ';'),
+     ": is larger than 1 MiB, too large for a report definition"},
+    {"link to a device", QByteArray(), ": cannot be read: it is no regular file"},
+};
+
+TEST(ReportFiles, EveryDefinitionThatCannotBeReadIsNamedByTheListingAndTheParser)
+{
+    for (const DefinitionFault& c : kDefinitionFaults) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Bad.rpt");
+        if (c.bytes.isEmpty())
+            ASSERT_TRUE(QFile::link("/dev/zero", path));
+        else
+            writeFile(path, c.bytes);
+        writeFile(dir.filePath("Good.rpt"), "[Report]\nCode = Ped03400\nTitle = Bom\n");
+        const std::string expected = path.toStdString() + c.error;
+
+        const TReportListing listing = ListReportDefinitions(dir.path().toStdString(), "Ped03400");
+        ASSERT_EQ(listing.Definitions.size(), 1u) << c.name;
+        EXPECT_EQ(listing.Definitions[0].Title, "Bom") << c.name;
+        EXPECT_EQ(listing.Faults, std::vector<AnsiString>{expected}) << c.name;
+        try {
+            LoadReportDefinition(path.toStdString());
+            ADD_FAILURE() << "the parser reads what the listing refused: " << c.name;
+        } catch (const EReportError& e) {
+            EXPECT_EQ(e.Message(), expected) << c.name;
+        }
+    }
 }
 
 TEST(ReportFiles, NewPathsAndAtomicWrites)

@@ -221,13 +221,10 @@ std::string MakeGlyph(const std::vector<QRgb>& colours)
 QtBackendTest::QtBackendTest()
 {
     app();
-    mainWindow = new QMainWindow;
-    area = new QMdiArea;
-    mainWindow->setCentralWidget(area);
-    mainWindow->resize(900, 700);
-    mainWindow->show();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(mainWindow));
-    backend = std::make_unique<TQtBackend>(area);
+    window_ = std::make_unique<QtTestWindow>();
+    mainWindow = window_->MainWindow;
+    area = window_->Area;
+    backend = window_->Backend.get();
     scope_ = std::make_unique<TApplicationScope>(*backend);
     vcl_ = LoadPackage("_vcl");
 }
@@ -238,19 +235,8 @@ QtBackendTest::~QtBackendTest()
     while (Screen && !Screen->Forms().empty())
         delete Screen->Forms().back();
     scope_.reset();
-    Settle();
-    backend.reset();
-    delete mainWindow;
-    Settle();
+    window_.reset();
     UnloadPackage(vcl_);
-}
-
-void QtBackendTest::Settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }
 
 TForm* QtBackendTest::ShowTestForm(const AnsiString& name)

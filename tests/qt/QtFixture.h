@@ -7,6 +7,7 @@
 #include "Forms.h"
 #include "Package.h"
 #include "QtBackend.h"
+#include "QtTestWindow.h"
 #include "StdCtrls.h"
 
 #include <QApplication>
@@ -14,9 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-class QMainWindow;
-class QMdiArea;
 
 // A date edit as the platform's users make one: a masked edit with the extras the backend shows.
 class TTestDateEdit : public TMaskEdit, public IDateEditExtras {
@@ -67,14 +65,17 @@ protected:
     }
     QWidget* WidgetOf(const char* name) const { return backend->ControlWidget(Find<TControl>(name)); }
     template <typename W> W* WidgetOf(const char* name) const { return dynamic_cast<W*>(WidgetOf(name)); }
-    // Lets Qt deliver what is pending (activation, deferred deletions).
-    static void Settle();
+    static void Settle() { QtTestWindow::Settle(); }
     // The control whose widget holds Qt's focus ("" for none of the form's).
     AnsiString QtFocus() const;
 
+private:
+    std::unique_ptr<QtTestWindow> window_;
+
+protected:
     QMainWindow* mainWindow;
     QMdiArea* area;
-    std::unique_ptr<TQtBackend> backend;
+    TQtBackend* backend;
     TForm* form = nullptr;
     std::vector<AnsiString> log;
 
