@@ -18,7 +18,8 @@ AnsiString branchName(TdtmDBGeral* module, const AnsiString& code)
     TCustomConnection* connection = module->dtbGeral->Connected() ? static_cast<TCustomConnection*>(module->dtbGeral)
                                                                   : module->adcGeral;
     QSqlQuery query(connection->Database());
-    query.prepare("SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = ?");
+    if (!query.prepare("SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = ?"))
+        connection->ThrowQueryError(query.lastError(), "Branch " + code);
     query.addBindValue(ToQString(code));
     if (!query.exec())
         throw EDatabaseError("Branch " + code + ": " + FromQString(query.lastError().text()));
@@ -35,10 +36,11 @@ HostSession::HostSession(const HostSettings& settings, TWidgetBackend& backend)
         hostPackages_.push_back(LoadPackage(name));
     if (settings.Database.Kind == DatabaseKind::Firebird)
         EnsureFirebirdLockFolder();
-    // The default place is ours to make; a folder the user named must exist.
-    if (settings.Database.Path == HostSettings::DefaultDatabasePath())
-        QDir().mkpath(QFileInfo(settings.Database.Path).path());
-    if (settings.CreateIfMissing) {
+    // The default place is ours to make, with the sample on first run; a path the user named must exist.
+    const bool atDefault = settings.Database.Path == HostSettings::DefaultDatabasePath();
+    if (atDefault)
+        MakePrivateFolder(QFileInfo(settings.Database.Path).path());
+    if (settings.CreateIfMissing && atDefault) {
         databaseCreated_ = OpenOrCreateSampleDatabase(settings.Database, "pedhost-setup").Created;
         QSqlDatabase::removeDatabase("pedhost-setup");
     }

@@ -2,8 +2,10 @@
 //   pedhost [--open] [options]              the main window
 //   pedhost report [options] --branch ...   a report written without a window
 //   pedhost script FILE|- [options]         a scripted session on the headless backend
+//   pedhost db init [--sample] [--force]    the tables (and the sample) on the configured database
 // options: --db PATH  --branch CODE  --bound  --reports DIR
 #include "BatchReport.h"
+#include "DbCommand.h"
 #include "HeadlessBackend.h"
 #include "HostSession.h"
 #include "MainWindow.h"
@@ -50,6 +52,9 @@ int runScript(const HostSettings& settings, const QStringList& args)
     } catch (const EScriptError& e) {
         std::cerr << e.what() << "\n";
         return 2;
+    } catch (const EDatabaseError& e) {
+        PrintDatabaseFailure(e, std::cerr);
+        return 3;
     } catch (const std::exception& e) {
         std::cerr << "pedhost script: " << AnsiToUtf8(e.what()) << "\n";
         return 2;
@@ -64,6 +69,14 @@ int runWindow(const HostSettings& settings, bool openAtStart)
     std::unique_ptr<HostSession> session;
     try {
         session = std::make_unique<HostSession>(settings, backend);
+    } catch (const EDatabaseError& e) {
+        PrintDatabaseFailure(e, std::cerr);
+        QMessageBox box(QMessageBox::Critical, QString::fromUtf8("Pedidos"),
+                        QString::fromStdString(AnsiToUtf8(e.Message())));
+        if (const auto* unusable = dynamic_cast<const EDatabaseUnusable*>(&e))
+            box.setDetailedText(QString::fromStdString(AnsiToUtf8(unusable->Details())));
+        box.exec();
+        return 3;
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QString::fromUtf8("Pedidos"),
                               QString::fromUtf8("O programa não pôde ser iniciado:\n\n") +
@@ -90,7 +103,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     const QString mode = args.isEmpty() ? QString() : args.first();
-    const bool headless = mode == "report" || mode == "script";
+    const bool headless = mode == "report" || mode == "script" || mode == "db";
     if (headless) {
         args.removeFirst();
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -114,9 +127,14 @@ int main(int argc, char** argv)
         QMessageBox::critical(nullptr, "Pedidos", QString::fromStdString(AnsiToUtf8(e.what())));
         return 1;
     }
+    if (mode == "db")
+        return RunDbCommand(settings, args, std::cout, std::cerr);
     if (mode == "report") {
         try {
             return RunBatchReport(settings, args, std::cout, std::cerr);
+        } catch (const EDatabaseError& e) {
+            PrintDatabaseFailure(e, std::cerr);
+            return 3;
         } catch (const std::exception& e) {
             std::cerr << "pedhost report: " << AnsiToUtf8(e.what()) << "\n";
             return 2;

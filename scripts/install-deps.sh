@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need, when any is missing.
 set -euo pipefail
-packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6sql6-sqlite
+packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6sql6-sqlite firebird3.0-server
           firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev xvfb xauth libgtest-dev
           libbenchmark-dev poppler-utils fonts-dejavu-core fonts-liberation)
 missing=()
