@@ -106,7 +106,7 @@ PedhostTest::PedhostTest()
     EXPECT_TRUE(QFile::copy(SampleDatabase(), DatabasePath()));
 }
 
-HostRun PedhostTest::Run(const QStringList& args, const QByteArray& input) const
+void PedhostTest::Start(QProcess& process, const QStringList& args) const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Settings, data and caches in the test's own folder: the user's files stay untouched.
@@ -115,10 +115,17 @@ HostRun PedhostTest::Run(const QStringList& args, const QByteArray& input) const
     env.insert("XDG_DATA_HOME", dir_.filePath("data"));
     env.insert("XDG_CACHE_HOME", dir_.filePath("cache"));
     env.remove("PED_DB_PASSWORD");
-    QProcess process;
+    for (auto it = environment_.begin(); it != environment_.end(); ++it)
+        it.value().isNull() ? env.remove(it.key()) : env.insert(it.key(), it.value());
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dir_.path());
     process.start(QStringLiteral(PED_BINARY_DIR "/bin/pedhost"), args);
+}
+
+HostRun PedhostTest::Run(const QStringList& args, const QByteArray& input) const
+{
+    QProcess process;
+    Start(process, args);
     HostRun run;
     if (!process.waitForStarted(30000)) {
         ADD_FAILURE() << "pedhost did not start: " << process.errorString().toStdString();
