@@ -191,6 +191,33 @@ TEST_F(ServerTest, SixteenBatchReportsAtOnceAreAllCorrect)
     }
 }
 
+TEST_F(ServerTest, AServerThatCannotBeReachedOrRefusesTheLoginIsAPortugueseSentence)
+{
+    struct Case {
+        const char* name;
+        int port;
+        const char* password;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"wrong password", server_.Port, "not-the-password",
+         "recusou o usuário “SYSDBA”. Confira Database/User e Database/Password"},
+        {"nothing listening", 1, nullptr, "Não foi possível conectar ao servidor de banco de dados “127.0.0.1/1”"},
+    };
+    for (const Case& c : cases) {
+        Server server = server_;
+        server.Port = c.port;
+        if (c.password)
+            server.Password = QString::fromUtf8(c.password);
+        UseServer(server);
+        const HostRun run = Run(reportArgs(PathOf("r.csv")));
+        EXPECT_EQ(run.ExitCode, 3) << c.name << ": " << run.Err.toStdString();
+        EXPECT_TRUE(run.ErrText().section('\n', 0, 0).contains(u(c.sentence))) << c.name << ": " << run.Err.toStdString();
+        EXPECT_TRUE(run.ErrText().contains("Detalhes: ")) << c.name;
+        EXPECT_FALSE(run.ErrText().contains(server_.Password)) << c.name;
+    }
+}
+
 // A server of this test's own, stopped and started again while the dialog stays open.
 TEST_F(ServerTest, AServerStoppedDuringASessionIsToldAndTheSessionWorksAgainWhenItIsBack)
 {
