@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -282,6 +283,13 @@ void buildLocalFile(const DatabaseSettings& settings, const InitOptions& options
         unusable(QString::fromUtf8("Não foi possível criar o banco de dados %1: a pasta %2 não existe. "
                                    "Crie a pasta ou escolha outro caminho.")
                      .arg(where, QDir::toNativeSeparators(target.absolutePath())));
+    // What an interrupted run left: files of processes that are gone.
+    const QDir folder = target.absoluteDir();
+    for (const QString& name : folder.entryList({"." + target.fileName() + ".*.part"}, QDir::Files | QDir::Hidden)) {
+        const QString pid = name.mid(target.fileName().size() + 2).section('-', 0, 0);
+        if (bool number = false; pid.toInt(&number) > 0 && number && ::kill(pid.toInt(), 0) != 0 && errno == ESRCH)
+            QFile::remove(folder.filePath(name));
+    }
     static std::atomic<int> counter{0};
     DatabaseSettings building = settings;
     building.Path = target.absoluteDir().filePath(

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "FirebirdFile_p.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -186,6 +187,12 @@ TEST_F(DatabaseHostTest, AnInterruptedCreationLeavesNoBrokenFileBehind)
         const HostRun run = yearReport(path, PathOf("r.csv"));
         EXPECT_EQ(run.ExitCode, 0) << delay << ": a file at the path must be a whole database: "
                                    << run.Err.toStdString();
+    }
+    // The next creation at each path clears what the killed one left there.
+    for (int delay : {150, 400, 800, 1500}) {
+        const QString name = QString("killed-%1.fdb").arg(delay);
+        EXPECT_EQ(Run({"db", "init", "--force", "--db", PathOf(name)}).ExitCode, 0) << delay;
+        EXPECT_TRUE(QDir(PathOf("")).entryList({"." + name + ".*"}, QDir::Files | QDir::Hidden).isEmpty()) << delay;
     }
 }
 
