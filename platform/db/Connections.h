@@ -5,10 +5,11 @@
 #include "Classes.h"
 
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QString>
 
 #include <vector>
+
+class QSqlError;
 
 class TDataSet;
 
