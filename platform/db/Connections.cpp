@@ -145,6 +145,8 @@ void TCustomConnection::ThrowQueryError(const QSqlError& error, const AnsiString
     const QString text = error.text();
     if (isConnectionLost(text))
         throwLost(text);
+    // Logged too: a caller that shows nothing for a failure (the client picker) still leaves the reason.
+    qCritical("%s: %s", AnsiToUtf8(queryName).c_str(), text.toUtf8().constData());
     throw EDatabaseError(queryName + ": " + FromQString(text));
 }
 

@@ -45,7 +45,7 @@ public:
     QSqlDatabase Database() const;
     // Throws the failure of a query that ran through this connection: "query: driver text", or,
     // when the driver says the connection itself is gone, a sentence saying so, and the next
-    // Database() reconnects. The driver's text goes to the log (qCritical) either way.
+    // Database() reconnects. The driver's text goes to the log (qCritical, standard error) either way.
     // The connection for queries that must not write: on SQLite a second connection to the same file
     // opened with the driver's read-only option, so that no statement text can change the data;
     // elsewhere Database(), whose read-only transactions guard it.
