@@ -64,7 +64,7 @@ void printFailure(std::ostream& err, const Failure& f)
 {
     err << "pedhost report: " << f.Text.toStdString() << "\n";
     if (!f.Detail.isEmpty())
-        err << "  " << f.Detail.toStdString() << "\n";
+        err << "Detalhes: " << f.Detail.toStdString() << "\n";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "DbCommand.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -24,10 +25,14 @@ const char* const kExitStatuses = "Saída: 0 concluído, 1 uma verificação do 
 CommandLine ParseCommandLine(QStringList args)
 {
     CommandLine c;
-    if (!args.isEmpty() && (args.first() == "report" || args.first() == "script")) {
-        c.Mode = args.first() == "report" ? HostMode::Report : HostMode::Script;
-        args.removeFirst();
-    }
+    static const std::pair<const char*, HostMode> kModes[] = {
+        {"report", HostMode::Report}, {"script", HostMode::Script}, {"db", HostMode::Db}};
+    for (const auto& [word, mode] : kModes)
+        if (!args.isEmpty() && args.first() == word) {
+            c.Mode = mode;
+            args.removeFirst();
+            break;
+        }
     auto value = [&](int i) {
         if (i + 1 >= args.size() || args[i + 1].isEmpty())
             throw EUsageError(Utf8ToAnsi(
@@ -79,12 +84,15 @@ QString UsageText(HostMode mode)
                  "Roda uma sessão roteirizada sem janela: um comando por linha (open, type, click, "
                  "answer, state, ...),\num objeto JSON por linha na saída. - lê a entrada padrão.\n") +
                u(kHostOptions) + u(kExitStatuses);
+    case HostMode::Db:
+        return u(DbCommandUsage()) + u(kHostOptions) + u(kExitStatuses);
     case HostMode::Window:
         break;
     }
     return u("Uso: pedhost [--open] [opções]\n"
              "      pedhost report ...   um relatório sem janela (pedhost report --help)\n"
              "      pedhost script ...   uma sessão roteirizada (pedhost script --help)\n"
+             "      pedhost db init ...  as tabelas num banco de dados novo (pedhost db --help)\n"
              "Abre a janela principal do módulo de pedidos.\n"
              "  --open            abre o diálogo Pedido Parcialmente Atendido ao iniciar\n") +
            u(kHostOptions) + u(kExitStatuses);

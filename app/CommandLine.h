@@ -8,7 +8,7 @@
 
 #include <optional>
 
-enum class HostMode { Window, Report, Script };
+enum class HostMode { Window, Report, Script, Db };
 
 struct CommandLine {
     HostMode Mode = HostMode::Window;

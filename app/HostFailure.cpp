@@ -15,6 +15,6 @@ void LogToStandardError(const QString& text, const QString& detail)
 {
     std::cerr << "pedhost: " << text.toStdString() << "\n";
     if (!detail.isEmpty())
-        std::cerr << "  " << QString(detail).replace('\n', "\n  ").toStdString() << "\n";
+        std::cerr << "Detalhes: " << QString(detail).replace('\n', "\n  ").toStdString() << "\n";
     std::cerr << std::flush;
 }

@@ -30,6 +30,6 @@ struct Failure {
 // the fallback sentence, and its message becomes the detail.
 Failure DescribeFailure(const std::exception& e, const QString& fallback);
 
-// The host's log: "pedhost: text" on standard error, the detail indented on the next line.
+// The host's log: "pedhost: text" on standard error, "Detalhes: detail" on the next line.
 using HostLog = std::function<void(const QString& text, const QString& detail)>;
 void LogToStandardError(const QString& text, const QString& detail);

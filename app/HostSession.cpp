@@ -24,8 +24,11 @@ AnsiString branchName(TdtmDBGeral* module, const AnsiString& code)
     TCustomConnection* connection = module->dtbGeral->Connected() ? static_cast<TCustomConnection*>(module->dtbGeral)
                                                                   : module->adcGeral;
     QSqlQuery query(connection->Database());
-    if (!query.prepare("SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = ?") ||
-        (query.addBindValue(ToQString(code)), !query.exec()))
+    // A lost connection or a missing table is told by the connection; any other failure here names the lookup.
+    if (!query.prepare("SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = ?"))
+        connection->ThrowQueryError(query.lastError(), "Branch " + code);
+    query.addBindValue(ToQString(code));
+    if (!query.exec())
         throw EDatabaseError(ansi(u("O nome da filial atual (") + ToQString(code) +
                                   u(") não pôde ser lido da tabela FILIAL. Confira se o banco de dados tem as "
                                     "tabelas de data/schema.sql.")),
@@ -54,10 +57,11 @@ HostSession::HostSession(const HostSettings& settings, TWidgetBackend& backend, 
     }
     if (settings.Database.Kind == DatabaseKind::Firebird)
         EnsureFirebirdLockFolder();
-    // The default place is ours to make; a folder the user named must exist.
-    if (settings.Database.Path == HostSettings::DefaultDatabasePath())
-        QDir().mkpath(QFileInfo(settings.Database.Path).path());
-    if (settings.CreateIfMissing) {
+    // The default place is ours to make, with the sample on first run; a path the user named must exist.
+    const bool atDefault = settings.Database.Path == HostSettings::DefaultDatabasePath();
+    if (atDefault)
+        MakePrivateFolder(QFileInfo(settings.Database.Path).path());
+    if (settings.CreateIfMissing && atDefault) {
         databaseCreated_ = OpenOrCreateSampleDatabase(settings.Database, "pedhost-setup").Created;
         QSqlDatabase::removeDatabase("pedhost-setup");
     }

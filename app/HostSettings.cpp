@@ -123,6 +123,7 @@ HostSettings HostSettings::Load(const QString& file)
                                  u("' não é firebird nem sqlite: corrija o valor ou apague a linha.")),
                             ansi("Database/Kind=" + kind));
     s.Database.Host = ini.value("Database/Host").toString();
+    s.Database.Port = ini.value("Database/Port", 0).toInt();
     s.Database.User = ini.value("Database/User", "SYSDBA").toString();
     // The password comes from the environment or the settings file, never from the program.
     const QByteArray envPassword = qgetenv("PED_DB_PASSWORD");

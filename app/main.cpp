@@ -2,9 +2,11 @@
 //   pedhost [--open] [options]              the main window
 //   pedhost report [options] --from ...     a report written without a window
 //   pedhost script FILE|- [options]         a scripted session on the headless backend
+//   pedhost db init [--sample] [--force]    the tables (and the sample) on the configured database
 // options: --db PATH  --branch CODE  --bound  --reports DIR  --help
 #include "BatchReport.h"
 #include "CommandLine.h"
+#include "DbCommand.h"
 #include "HeadlessBackend.h"
 #include "HostSession.h"
 #include "MainWindow.h"
@@ -72,6 +74,9 @@ int runScript(const HostSettings& settings, const QStringList& args)
     std::unique_ptr<HostSession> session;
     try {
         session = std::make_unique<HostSession>(settings, backend, LogToStandardError);
+    } catch (const EDatabaseError& e) {
+        PrintDatabaseFailure(e, std::cerr);
+        return ExitUnusable;
     } catch (const std::exception& e) {
         const Failure f = DescribeFailure(e, u("A sessão não pôde ser iniciada: veja o detalhe, corrija e tente de novo."));
         LogToStandardError(f.Text, f.Detail);
@@ -233,6 +238,8 @@ int main(int argc, char** argv)
         return RunBatchReport(settings, batch, std::cout, std::cerr);
     case HostMode::Script:
         return runScript(settings, line.Rest);
+    case HostMode::Db:
+        return RunDbCommand(settings, line.Rest, std::cout, std::cerr);
     case HostMode::Window:
         break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Making and opening the host's databases: a Firebird file (embedded engine or a server) or SQLite.
 #include "DateTime.h"
+#include "Exceptions.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -13,24 +14,67 @@ struct DatabaseSettings {
     QString User = "SYSDBA";        // Firebird only
     QString Password = "masterkey"; // Firebird only: the setting's default
     QString Host;                   // Firebird only: empty runs the embedded engine in-process
+    int Port = 0;                   // Firebird server only: 0 is the server's default (3050)
 };
 
-// Points FIREBIRD_LOCK at a folder of the user's own (mode 0700) unless the environment sets it:
-// $XDG_RUNTIME_DIR/ped03400-firebird, else ${XDG_CACHE_HOME:-~/.cache}/ped03400/firebird-lock. The engine
-// reads it once, at its first connection, so this must run before that; the functions below call it.
-// Throws EDatabaseError when the folder cannot be made or belongs to someone else.
+// What the user reads: "host/port:path" for a database on a server, else the file's path.
+QString DatabaseTarget(const DatabaseSettings& settings);
+
+// A database that cannot be used, told as a Portuguese sentence that says what to do; Detail()
+// keeps the driver's or the system's own text, for the message's details and standard error.
+class EDatabaseUnusable : public EDatabaseError {
+public:
+    EDatabaseUnusable(const QString& message, const QString& details);
+};
+
+// The sentence for a failure to open or use the database, chosen from the driver's text
+// (a missing or broken file, a lock held by another program, an unreachable server, a refused login).
+EDatabaseUnusable DescribeDatabaseFailure(const DatabaseSettings& settings, const QString& driverText);
+
+// Prepares the embedded engine's environment, unless the environment already sets it:
+// - FIREBIRD_LOCK, a folder of the user's own (mode 0700): $XDG_RUNTIME_DIR/ped03400-firebird, else
+//   ${XDG_CACHE_HOME:-~/.cache}/ped03400/firebird-lock;
+// - FIREBIRD, the engine's configuration folder beside it (…-firebird-conf, or …/firebird-conf), whose
+//   firebird.conf runs the engine in its shared-cache mode, so that several processes of the user open
+//   one file at once; the engine's plugins and messages are linked in from the installed engine.
+// The engine reads both once, at its first connection, so this must run before that; the functions
+// below call it. Throws EDatabaseError when a folder cannot be made or belongs to someone else.
 void EnsureFirebirdLockFolder();
 
-// Creates the database file with the schema (and on Firebird the routines PARAM and INSTR) and the
-// sample branches, clients and orders; the orders fall in the twelve months up to referenceDate.
-// The same reference date always gives the same data. Refuses an existing file; a failure leaves no file.
+// The tables the order module reads; "" when all are there, else the first one missing.
+QString MissingTable(const QSqlDatabase& database);
+
+// Makes a folder with its parents, each new one readable by its owner only (0700).
+void MakePrivateFolder(const QString& path);
+
+struct InitOptions {
+    bool Sample = false;    // the sample branches, clients and orders too
+    bool Force = false;     // replace a database that already has the tables
+    TDateTime ReferenceDate = Date(); // the sample's orders fall in the twelve months up to this day
+};
+struct InitResult {
+    bool CreatedFile = false; // a new file (or a new database on the server) was made
+    bool Replaced = false;    // an existing database was replaced (Force)
+    int Branches = 0, Clients = 0, Orders = 0, Items = 0;
+};
+// Puts the schema (and on Firebird the routines PARAM and INSTR), and with Sample the sample data,
+// into the database. A local file that does not exist is built under a temporary name beside it,
+// readable by its owner only (0600), and renamed into place when complete, so an interrupted run
+// leaves nothing that passes for a database. An existing database without the tables is filled; one
+// that has them is refused unless Force, which replaces it (a new file renamed over a local one; on a
+// server the tables and routines are dropped first). On a server a database that cannot be opened is
+// created. Failures throw EDatabaseUnusable.
+InitResult InitializeDatabase(const DatabaseSettings& settings, const InitOptions& options);
+
+// A new database file with the schema and the sample data (InitializeDatabase with Sample); refuses an
+// existing file. The same reference date always gives the same data.
 void CreateSampleDatabase(const DatabaseSettings& settings, TDateTime referenceDate = Date());
 
 // Opens the database under the given Qt connection name. Firebird connections run in UTF8 (Qt's
 // QIBASE driver always asks for it) and the engine converts to the database's WIN1252, so QStrings
-// round-trip and a character outside code page 1252 is refused with an error. A missing file, a file that is
-// no database or a refused login throws EDatabaseError with the path and the driver's message, and leaves no
-// connection behind.
+// round-trip and a character outside code page 1252 is refused with an error. A missing file, a file
+// that is no database, an unreachable server or a refused login throws EDatabaseUnusable naming the
+// database, and leaves no connection behind.
 QSqlDatabase OpenDatabase(const DatabaseSettings& settings, const QString& connectionName);
 
 struct OpenedDatabase {
@@ -38,6 +82,7 @@ struct OpenedDatabase {
     bool Created = false; // the file did not exist and was made with the sample data
 };
 // OpenDatabase, creating the sample database first when its file does not exist yet (never for a
-// database on a Firebird server, whose disk we cannot see).
+// database on a Firebird server, whose disk we cannot see). Only for the default database's path:
+// any other missing file is an error, never an invented database.
 OpenedDatabase OpenOrCreateSampleDatabase(const DatabaseSettings& settings, const QString& connectionName,
                                           TDateTime referenceDate = Date());

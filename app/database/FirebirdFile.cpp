@@ -19,10 +19,11 @@ void requireQuotable(const QString& value, const char* what, const QString& path
 {
     for (QChar c : value)
         if (c == u'\'' || c == u'"' || c.unicode() < 0x20)
-            throw EDatabaseError(
-                Format("Cannot create the Firebird database %s: the %s must not contain quotes "
-                       "or control characters",
-                       {toAnsi(path), what}));
+            throw EDatabaseUnusable(QString::fromUtf8("Não foi possível criar o banco de dados %1: %2 não pode "
+                                                      "conter aspas nem caracteres de controle. Corrija a "
+                                                      "configuração e tente de novo.")
+                                        .arg(path, QString::fromUtf8(what)),
+                                    {});
 }
 
 std::string statusText(const ISC_STATUS* status)
@@ -47,12 +48,12 @@ bool failed(const ISC_STATUS* status)
 
 void CreateFirebirdFile(const DatabaseSettings& settings)
 {
-    requireQuotable(settings.Path, "path", settings.Path);
-    requireQuotable(settings.Host, "host name", settings.Path);
-    requireQuotable(settings.User, "user name", settings.Path);
-    requireQuotable(settings.Password, "password", settings.Path);
+    requireQuotable(settings.Path, "o caminho", settings.Path);
+    requireQuotable(settings.Host, "o nome do servidor", settings.Path);
+    requireQuotable(settings.User, "o nome do usuário", settings.Path);
+    requireQuotable(settings.Password, "a senha", settings.Path);
 
-    const QString target = settings.Host.isEmpty() ? settings.Path : settings.Host + ":" + settings.Path;
+    const QString target = DatabaseTarget(settings);
     const QByteArray sql = "CREATE DATABASE '" + QFile::encodeName(target) + "' USER '" +
                            settings.User.toUtf8() + "' PASSWORD '" + settings.Password.toUtf8() +
                            "' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252";

@@ -26,21 +26,35 @@ AnsiString toAnsi(const QString& s) { return FromQString(s); }
 
 void connect(TdtmDBGeral& module, const DatabaseSettings& settings)
 {
-    if (settings.Kind == DatabaseKind::Firebird) {
-        EnsureFirebirdLockFolder();
-        AnsiString name = toAnsi(settings.Path);
-        if (!settings.Host.isEmpty())
-            name = toAnsi(settings.Host) + ":" + name;
-        module.dtbGeral->SetDatabaseName(name);
-        TStrings& params = *module.dtbGeral->Params();
-        params.Lines = {"user_name=" + toAnsi(settings.User), "password=" + toAnsi(settings.Password),
-                        "lc_ctype=WIN1252"};
-        module.dtbGeral->SetConnected(true);
-    } else {
-        module.adcGeral->SetDriverName("QSQLITE");
-        module.adcGeral->SetDatabaseName(toAnsi(settings.Path));
-        module.adcGeral->SetConnected(true);
+    TCustomConnection* connection = nullptr;
+    try {
+        if (settings.Kind == DatabaseKind::Firebird) {
+            EnsureFirebirdLockFolder();
+            AnsiString name = toAnsi(settings.Path);
+            if (!settings.Host.isEmpty())
+                name = toAnsi(DatabaseTarget(settings));
+            module.dtbGeral->SetDatabaseName(name);
+            TStrings& params = *module.dtbGeral->Params();
+            params.Lines = {"user_name=" + toAnsi(settings.User), "password=" + toAnsi(settings.Password),
+                            "lc_ctype=WIN1252"};
+            connection = module.dtbGeral;
+        } else {
+            module.adcGeral->SetDriverName("QSQLITE");
+            module.adcGeral->SetDatabaseName(toAnsi(settings.Path));
+            connection = module.adcGeral;
+        }
+        connection->SetConnected(true);
+    } catch (const EDatabaseUnusable&) {
+        throw;
+    } catch (const EDatabaseError& e) {
+        throw DescribeDatabaseFailure(settings, QString::fromStdString(AnsiToUtf8(e.Message())));
     }
+    // A database of another program, or an empty one, is named here rather than by the first query.
+    if (const QString table = MissingTable(connection->Database()); !table.isEmpty())
+        throw EDatabaseUnusable(QString::fromUtf8("O banco de dados %1 não tem a tabela %2 (veja data/schema.sql); "
+                                                  "crie as tabelas com \"pedhost db init\".")
+                                    .arg(DatabaseTarget(settings), table),
+                                {});
 }
 
 } // namespace

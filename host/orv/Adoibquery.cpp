@@ -150,11 +150,12 @@ std::vector<AnsiString> TADOIBDataSet::InternalOpen()
 
     const TParsedSql parsed = ParseParamMarkers(text);
     TParams& params = query_.Params();
-    auto cursor = std::make_unique<QSqlQuery>(connection->Database());
+    auto cursor = std::make_unique<QSqlQuery>(query_.ReadOnly() ? connection->ReadOnlyDatabase()
+                                                                : connection->Database());
     cursor->setForwardOnly(true);
     cursor->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!cursor->prepare(ToQString(parsed.Sql)))
-        fail(FromQString(cursor->lastError().text()));
+        connection->ThrowQueryError(cursor->lastError(), nameOf(query_));
     for (size_t i = 0; i < parsed.Names.size(); ++i) {
         const TParam* p = params.FindParam(parsed.Names[i]);
         if (!p)
@@ -162,7 +163,7 @@ std::vector<AnsiString> TADOIBDataSet::InternalOpen()
         cursor->bindValue(static_cast<int>(i), toVariant(*p));
     }
     if (!cursor->exec())
-        fail(FromQString(cursor->lastError().text()));
+        connection->ThrowQueryError(cursor->lastError(), nameOf(query_));
 
     std::vector<AnsiString> columns;
     const QSqlRecord record = cursor->record();
@@ -180,8 +181,11 @@ bool TADOIBDataSet::FetchRow(std::vector<TValue>& row)
     if (!cursor_ || (rowLimit_ > 0 && fetched_ >= rowLimit_))
         return false;
     if (!cursor_->next()) {
-        if (cursor_->lastError().isValid())
+        if (cursor_->lastError().isValid()) {
+            if (TCustomConnection* connection = query_.Connection())
+                connection->ThrowQueryError(cursor_->lastError(), nameOf(query_));
             fail(FromQString(cursor_->lastError().text()));
+        }
         return false;
     }
     row.resize(static_cast<size_t>(columnCount_));

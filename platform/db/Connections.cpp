@@ -83,7 +83,80 @@ void TCustomConnection::SetConnected(bool connected)
 
 QSqlDatabase TCustomConnection::Database() const
 {
-    return connected_ ? QSqlDatabase::database(connectionName_, false) : QSqlDatabase();
+    if (!connected_)
+        return QSqlDatabase();
+    QSqlDatabase database = QSqlDatabase::database(connectionName_, false);
+    if (lost_) {
+        database.close();
+        if (!database.open())
+            throwLost(database.lastError().text());
+        lost_ = false;
+    }
+    return database;
+}
+
+QSqlDatabase TCustomConnection::ReadOnlyDatabase() const
+{
+    QSqlDatabase database = Database();
+    if (database.driverName() != "QSQLITE")
+        return database;
+    const QString name = connectionName_ + ".readonly";
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name, false);
+    QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", name);
+    reader.setDatabaseName(database.databaseName());
+    reader.setConnectOptions("QSQLITE_OPEN_READONLY");
+    if (!reader.open()) {
+        const QString error = reader.lastError().text();
+        reader = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw EDatabaseError(nameOf(*this) + ": cannot open the database " + where() + " read-only: " +
+                             FromQString(error));
+    }
+    return reader;
+}
+
+namespace {
+// What the drivers say when the connection itself is gone: a server stopped, restarted or unreachable.
+bool isConnectionLost(const QString& text)
+{
+    static const char* const signs[] = {"error reading data from the connection",
+                                        "error writing data to the connection", "connection shutdown",
+                                        "unable to complete network request", "connection lost",
+                                        "connection is not active", "connection rejected"};
+    const QString lower = text.toLower();
+    return std::any_of(std::begin(signs), std::end(signs),
+                       [&](const char* sign) { return lower.contains(QLatin1String(sign)); });
+}
+} // namespace
+
+void TCustomConnection::throwLost(const QString& driverText) const
+{
+    lost_ = true;
+    qCritical("%s: connection to %s lost: %s", nameOf(*this).c_str(), AnsiToUtf8(where()).c_str(),
+              driverText.toUtf8().constData());
+    throw EDatabaseError(Utf8ToAnsi("A conexão com o banco de dados " + AnsiToUtf8(where()) +
+                                    " foi perdida. Verifique se o servidor está em execução e tente de novo; "
+                                    "a conexão é refeita na próxima ação."));
+}
+
+void TCustomConnection::ThrowQueryError(const QSqlError& error, const AnsiString& queryName) const
+{
+    const QString text = error.text();
+    if (isConnectionLost(text))
+        throwLost(text);
+    // Logged too: a caller that shows nothing for a failure (the client picker) still leaves the reason.
+    qCritical("%s: %s", AnsiToUtf8(queryName).c_str(), text.toUtf8().constData());
+    throw EDatabaseError(queryName + ": " + FromQString(text));
+}
+
+AnsiString TCustomConnection::where() const
+{
+    const TConnectTarget target = ConnectTarget();
+    QString host = target.Host;
+    if (!host.isEmpty() && target.Port > 0)
+        host += "/" + QString::number(target.Port);
+    return FromQString(host.isEmpty() ? target.DatabaseName : host + ":" + target.DatabaseName);
 }
 
 void TCustomConnection::connect()
@@ -134,8 +207,13 @@ void TCustomConnection::disconnect()
     for (TDataSet* ds : std::vector<TDataSet*>(clients_))
         ds->Close();
     connected_ = false;
-    QSqlDatabase::database(connectionName_, false).close();
-    QSqlDatabase::removeDatabase(connectionName_);
+    lost_ = false;
+    for (const QString& name : {connectionName_ + ".readonly", connectionName_}) {
+        if (QSqlDatabase::contains(name)) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
 }
 
 QString TCustomConnection::AfterOpen(QSqlDatabase& database, TSqlDialect& dialect) const
@@ -256,7 +334,14 @@ TCustomConnection::TConnectTarget TIBDatabase::ConnectTarget() const
     target.Driver = "QIBASE";
     // "host:file" or "host/port:file"; a path of its own starts with '/' (or a drive letter).
     AnsiString file = databaseName_, host;
-    if (size_t colon = file.find(':'); colon != AnsiString::npos && colon > 1 && file.find('/') > colon) {
+    auto isHost = [](const AnsiString& text) { // "name" or "name/port", never a path of its own
+        const size_t slash = text.find('/');
+        if (slash == AnsiString::npos)
+            return true;
+        const AnsiString port = text.substr(slash + 1);
+        return slash > 0 && !port.empty() && std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (size_t colon = file.find(':'); colon != AnsiString::npos && colon > 1 && isHost(file.substr(0, colon))) {
         host = file.substr(0, colon);
         file = file.substr(colon + 1);
         if (size_t slash = host.find('/'); slash != AnsiString::npos) {

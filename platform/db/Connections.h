@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class QSqlError;
+
 class TDataSet;
 
 // Code page 1252 text to and from the QStrings the drivers take.
@@ -37,8 +39,18 @@ public:
     // Connecting raises EDatabaseError with the driver's message, naming the component and the
     // database (never the password); disconnecting closes the data sets that read through it first.
     void SetConnected(bool connected);
-    // This component's own Qt connection; an invalid QSqlDatabase while not connected.
+    // This component's own Qt connection; an invalid QSqlDatabase while not connected. A connection
+    // lost to a stopped server (see ThrowQueryError) is opened anew here first; while that fails,
+    // EDatabaseError says the connection is lost.
     QSqlDatabase Database() const;
+    // Throws the failure of a query that ran through this connection: "query: driver text", or,
+    // when the driver says the connection itself is gone, a sentence saying so, and the next
+    // Database() reconnects. The driver's text goes to the log (qCritical, standard error) either way.
+    // The connection for queries that must not write: on SQLite a second connection to the same file
+    // opened with the driver's read-only option, so that no statement text can change the data;
+    // elsewhere Database(), whose read-only transactions guard it.
+    QSqlDatabase ReadOnlyDatabase() const;
+    [[noreturn]] void ThrowQueryError(const QSqlError& error, const AnsiString& queryName) const;
     const QString& ConnectionName() const { return connectionName_; }
     // The dialect learned when connecting; before that, what the settings and the driver's name tell.
     TSqlDialect Dialect() const { return connected_ ? dialect_ : ExpectedDialect(); }
@@ -63,8 +75,12 @@ private:
     void connect();
     void disconnect();
 
+    [[noreturn]] void throwLost(const QString& driverText) const;
+    AnsiString where() const; // the database, as the user names it ("host/port:file" or the file)
+
     QString connectionName_;
     bool connected_ = false;
+    mutable bool lost_ = false;
     TSqlDialect dialect_ = sdGeneric;
     std::vector<TDataSet*> clients_;
 };

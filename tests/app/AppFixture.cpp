@@ -115,18 +115,25 @@ QProcessEnvironment PedhostTest::HostEnvironment() const
     env.insert("XDG_DATA_HOME", dir_.filePath("data"));
     env.insert("XDG_CACHE_HOME", dir_.filePath("cache"));
     env.remove("PED_DB_PASSWORD");
+    for (auto it = environment_.begin(); it != environment_.end(); ++it)
+        it.value().isNull() ? env.remove(it.key()) : env.insert(it.key(), it.value());
     return env;
 }
 
-HostRun PedhostTest::Run(const QStringList& args, const QByteArray& input, const QStringList& unset) const
+void PedhostTest::Start(QProcess& process, const QStringList& args, const QStringList& unset) const
 {
     QProcessEnvironment env = HostEnvironment();
     for (const QString& name : unset)
         env.remove(name);
-    QProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dir_.path());
     process.start(HostProgram(), args);
+}
+
+HostRun PedhostTest::Run(const QStringList& args, const QByteArray& input, const QStringList& unset) const
+{
+    QProcess process;
+    Start(process, args, unset);
     HostRun run;
     if (!process.waitForStarted(30000)) {
         ADD_FAILURE() << "pedhost did not start: " << process.errorString().toStdString();

@@ -3,6 +3,7 @@
 // copy of one sample database made for the test program with a fixed reference date.
 #include <QByteArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include <vector>
 
 class QApplication;
+class QProcess;
 
 // The sample database's orders lie in the twelve months before this day: 01/12/2025..30/11/2026.
 constexpr int kReferenceYear = 2026, kReferenceMonth = 12, kReferenceDay = 1;
@@ -63,9 +65,15 @@ protected:
     // `pedhost report --db <copy> --reports <data/reports>` and args.
     HostRun RunReport(const QStringList& args) const;
 
+    // Starts pedhost with args in the private home's environment, for a test that talks to it as it runs.
+    void Start(QProcess& process, const QStringList& args, const QStringList& unset = {}) const;
+    // A variable for every later run: set, or removed when value is null.
+    void SetEnvironment(const QString& name, const QString& value) { environment_[name] = value; }
+
     QString PathOf(const QString& name) const { return dir_.filePath(name); }
     QString DatabasePath() const { return PathOf("x.fdb"); }
 
 private:
     QTemporaryDir dir_;
+    QMap<QString, QString> environment_;
 };

@@ -1,10 +1,18 @@
 #include "AppFixture.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 #include <QJsonArray>
 
 namespace
 {
+
+unsigned ModeOf(const QString& path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
 
 QString u(const char* utf8)
 {
@@ -157,8 +165,9 @@ TEST_F(PedhostTest, CloseEndsTheDialogAndTheNextOpenStartsAfresh)
 
 TEST_F(PedhostTest, AScriptFromStandardInputRunsOnANewSampleDatabaseInTheUsersOwnFolders)
 {
-    const QString fresh = PathOf("new.fdb");
-    const HostRun run = Run({"script", "-", "--db", fresh, "--reports", ReportDirectory()},
+    // The sample is made at the default place only, on first run, for its owner's eyes only.
+    const QString fresh = PathOf("data/ped03400/pedidos.fdb");
+    const HostRun run = Run({"script", "-", "--reports", ReportDirectory()},
                             "# comments and blank lines are skipped\n"
                             "\n"
                             "open\n"
@@ -168,6 +177,8 @@ TEST_F(PedhostTest, AScriptFromStandardInputRunsOnANewSampleDatabaseInTheUsersOw
                             "state\n");
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(fresh));
+    EXPECT_EQ(ModeOf(fresh), 0600u);
+    EXPECT_EQ(ModeOf(PathOf("data/ped03400")), 0700u);
     EXPECT_TRUE(QFileInfo::exists(PathOf("config/ped03400/pedhost.ini")));
     const std::vector<QJsonObject> events = run.Events();
     ASSERT_EQ(events.size(), 2u) << run.Out.toStdString();

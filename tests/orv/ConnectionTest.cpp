@@ -58,13 +58,14 @@ TEST_F(OrvTest, ADatabaseThatCannotBeOpenedGivesAClearErrorAndNoModule)
         try {
             CreateDataModule(settings);
             ADD_FAILURE() << c.path.toStdString() << ": no error";
-        } catch (const EDatabaseError& e) {
-            const AnsiString message = e.Message();
+        } catch (const EDatabaseUnusable& e) {
+            // The sentence names the database; the driver's text, with the component, is the detail.
+            const AnsiString message = e.Message(), details = e.Detail();
             EXPECT_NE(message.find(FromQString(c.path)), AnsiString::npos) << message;
-            EXPECT_NE(message.find(c.kind == DatabaseKind::Firebird ? "dtbGeral" : "adcGeral"), AnsiString::npos)
-                << message;
-            EXPECT_NE(LowerCase(message).find(c.why), AnsiString::npos) << message;
-            EXPECT_EQ(message.find("s3cr3t"), AnsiString::npos) << message;
+            EXPECT_NE(details.find(c.kind == DatabaseKind::Firebird ? "dtbGeral" : "adcGeral"), AnsiString::npos)
+                << details;
+            EXPECT_NE(LowerCase(details).find(c.why), AnsiString::npos) << details;
+            EXPECT_EQ((message + details).find("s3cr3t"), AnsiString::npos) << message;
         }
         EXPECT_EQ(FindGlobalModule("dtmDBGeral"), nullptr);
         EXPECT_EQ(Application->ComponentCount(), 0);

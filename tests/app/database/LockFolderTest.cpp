@@ -50,7 +50,7 @@ protected:
     QTemporaryDir folder_;
 
 private:
-    static constexpr const char* kVariables[] = {"FIREBIRD_LOCK", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME",
+    static constexpr const char* kVariables[] = {"FIREBIRD_LOCK", "FIREBIRD", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME",
                                                  "HOME"};
     std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };

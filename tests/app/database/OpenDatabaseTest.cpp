@@ -6,14 +6,20 @@
 namespace
 {
 
-std::string openError(const DatabaseSettings& settings, const QString& connectionName)
+struct OpenFailure {
+    std::string Message, Details; // UTF-8
+};
+
+OpenFailure openError(const DatabaseSettings& settings, const QString& connectionName)
 {
     try {
         OpenDatabase(settings, connectionName);
+    } catch (const EDatabaseUnusable& e) {
+        return {AnsiToUtf8(e.Message()), AnsiToUtf8(e.Detail())};
     } catch (const EDatabaseError& e) {
-        return e.Message();
+        return {AnsiToUtf8(e.Message()), ""};
     }
-    return "no error";
+    return {"no error", ""};
 }
 
 } // namespace
@@ -23,28 +29,45 @@ using OpenDatabaseTest = DatabaseKindTest;
 TEST_P(OpenDatabaseTest, MissingFileIsAClearErrorAndStaysMissing)
 {
     const DatabaseSettings settings = SettingsFor(GetParam(), "absent");
-    const std::string message = openError(settings, "absent");
-    EXPECT_NE(message.find(settings.Path.toStdString()), std::string::npos) << message;
-    EXPECT_NE(message.find("does not exist"), std::string::npos) << message;
+    const std::string message = openError(settings, "absent").Message;
+    EXPECT_NE(message.find("O banco de dados " + settings.Path.toStdString() + " não existe"), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("pedhost db init"), std::string::npos) << message;
     EXPECT_FALSE(QFile::exists(settings.Path)); // SQLite would quietly make an empty one
     EXPECT_FALSE(QSqlDatabase::contains("absent"));
 }
 
-TEST_P(OpenDatabaseTest, GarbageFileIsAClearErrorWithTheDriversMessage)
+// A broken file, as an interrupted copy or a crash leaves it: the sentence names the file, the
+// driver's own text is only the detail.
+TEST_P(OpenDatabaseTest, BrokenFilesAreNamedAndTheDriversTextIsTheDetail)
 {
-    const DatabaseSettings settings = SettingsFor(GetParam(), "garbage");
-    {
-        QFile file(settings.Path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        for (int i = 0; i < 1000; ++i)
-            file.write("this is not a database file, only text that fills some pages\n");
+    const DatabaseSettings sample = SettingsFor(GetParam(), "whole");
+    CreateSampleDatabase(sample, ReferenceDate());
+    QFile whole(sample.Path);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const QByteArray text = QByteArray("this is not a database file, only text that fills some pages\n").repeated(1000);
+    const std::pair<const char*, QByteArray> broken[] = {
+        {"text", text},
+        {"truncated", bytes.left(bytes.size() / 3)},
+        {"zeroed-header", QByteArray(4096, '\0') + bytes.mid(4096)},
+    };
+    for (const auto& [name, content] : broken) {
+        const DatabaseSettings settings = SettingsFor(GetParam(), name);
+        {
+            QFile file(settings.Path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const OpenFailure failure = openError(settings, name);
+        EXPECT_EQ(failure.Message.rfind("O arquivo " + settings.Path.toStdString() +
+                                            " não é um banco de dados utilizável",
+                                        0),
+                  0u)
+            << name << ": " << failure.Message << " / " << failure.Details;
+        EXPECT_FALSE(failure.Details.empty()) << name;
+        EXPECT_FALSE(QSqlDatabase::contains(name));
     }
-    const std::string message = openError(settings, "garbage");
-    EXPECT_EQ(message.rfind("Cannot open the database " + settings.Path.toStdString() + ": ", 0), 0u)
-        << message;
-    EXPECT_GT(message.size(), ("Cannot open the database " + settings.Path.toStdString() + ": ").size() + 10)
-        << message;
-    EXPECT_FALSE(QSqlDatabase::contains("garbage"));
 }
 
 TEST_P(OpenDatabaseTest, SampleIsCreatedOnFirstUseOnly)
@@ -76,7 +99,7 @@ TEST_P(OpenDatabaseTest, ConnectionNameInUseIsRefused)
     CreateSampleDatabase(settings, ReferenceDate());
     {
         QSqlDatabase first = OpenDatabase(settings, "twice");
-        const std::string message = openError(settings, "twice");
+        const std::string message = openError(settings, "twice").Message;
         EXPECT_NE(message.find("already open"), std::string::npos) << message;
         EXPECT_TRUE(first.isOpen()); // the first connection is left alone
         first.close();

@@ -160,7 +160,7 @@ TEST_P(DatabaseKindTest, CreationRefusesAnExistingFile)
         FAIL() << "no error";
     } catch (const EDatabaseError& e) {
         EXPECT_NE(e.Message().find(settings.Path.toStdString()), std::string::npos) << e.Message();
-        EXPECT_NE(e.Message().find("already exists"), std::string::npos) << e.Message();
+        EXPECT_NE(e.Message().find(Utf8ToAnsi("já existe")), std::string::npos) << e.Message();
     }
     QFile file(settings.Path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -175,7 +175,7 @@ TEST_P(DatabaseKindTest, CreationInAMissingFolderNamesTheFolder)
         CreateSampleDatabase(settings, ReferenceDate());
         FAIL() << "no error";
     } catch (const EDatabaseError& e) {
-        EXPECT_NE(e.Message().find(PathOf("missing").toStdString() + " does not exist"), std::string::npos)
+        EXPECT_NE(e.Message().find(Utf8ToAnsi("a pasta " + PathOf("missing").toStdString() + " não existe")), std::string::npos)
             << e.Message();
     }
 }
@@ -193,11 +193,11 @@ TEST_F(DatabaseFixture, FirebirdCreationRefusesQuotesInPastedValues)
         const char* named;
     };
     const Case cases[] = {
-        {"path", "it's.fdb", "path"},
-        {"path", "say\"hi\".fdb", "path"},
-        {"user", "SYS'DBA", "user name"},
-        {"password", "se'cret", "password"},
-        {"password", "line\nbreak", "password"},
+        {"path", "it's.fdb", "o caminho"},
+        {"path", "say\"hi\".fdb", "o caminho"},
+        {"user", "SYS'DBA", "o nome do usuário"},
+        {"password", "se'cret", "a senha"},
+        {"password", "line\nbreak", "a senha"},
     };
     for (const Case& c : cases) {
         DatabaseSettings settings = SettingsFor(DatabaseKind::Firebird, "quoted");
@@ -211,7 +211,7 @@ TEST_F(DatabaseFixture, FirebirdCreationRefusesQuotesInPastedValues)
             CreateSampleDatabase(settings, ReferenceDate());
             ADD_FAILURE() << c.value << ": no error";
         } catch (const EDatabaseError& e) {
-            EXPECT_NE(e.Message().find(c.named), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find(Utf8ToAnsi(c.named)), std::string::npos) << e.Message();
             if (std::string(c.field) == "password") {
                 EXPECT_EQ(e.Message().find(c.value), std::string::npos) << e.Message();
             }

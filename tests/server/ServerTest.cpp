@@ -1,0 +1,261 @@
+// The host on a real Firebird server over TCP: the dialog, batch reports beside a session, many
+// clients at once, and a server that stops and comes back during a session.
+#include "AppFixture.h"
+
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace
+{
+
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+struct Server {
+    QString Dir;
+    int Port = 0;
+    QString Password;
+};
+
+// Runs the harness script: start or stop the server in dir.
+bool serverCommand(const QStringList& args, QString* output = nullptr)
+{
+    QProcess script;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PED_FIREBIRD_ROOT", PED_FIREBIRD_ROOT_DIR);
+    env.insert("PED_FIREBIRD_SERVER", PED_FIREBIRD_SERVER);
+    script.setProcessEnvironment(env);
+    script.start("bash", QStringList{PED_SERVER_SCRIPT} + args);
+    const bool done = script.waitForFinished(120000) && script.exitCode() == 0;
+    if (output)
+        *output = QString::fromUtf8(script.readAllStandardOutput() + script.readAllStandardError());
+    return done;
+}
+
+Server readServer(const QString& dir)
+{
+    Server server;
+    server.Dir = dir;
+    QFile env(dir + "/server.env");
+    if (!env.open(QIODevice::ReadOnly))
+        return server;
+    for (const QByteArray& line : env.readAll().split('\n')) {
+        if (line.startsWith("PORT="))
+            server.Port = line.mid(5).toInt();
+        else if (line.startsWith("PASSWORD="))
+            server.Password = QString::fromUtf8(line.mid(9));
+    }
+    return server;
+}
+
+class ServerTest : public PedhostTest
+{
+protected:
+    void SetUp() override
+    {
+        UseServer(readServer(PED_SERVER_DIR));
+        ASSERT_GT(server_.Port, 0) << "no test server in " PED_SERVER_DIR " (the firebird_server fixture)";
+        InitServerDatabase();
+        // The same sample, made today as the server's was, embedded: the reference for every report.
+        const HostRun reference = Run({"db", "init", "--sample", "--db", PathOf("reference.fdb")});
+        ASSERT_EQ(reference.ExitCode, 0) << reference.Err.toStdString();
+        const HostRun report = Run(reportArgs(PathOf("reference.csv")) + QStringList{"--db", PathOf("reference.fdb")});
+        ASSERT_EQ(report.ExitCode, 0) << report.Err.toStdString();
+        reference_ = fileBytes(PathOf("reference.csv"));
+        ASSERT_GT(reference_.size(), 100);
+    }
+
+    // Points pedhost.ini at the server; the password comes through the environment.
+    void UseServer(const Server& server)
+    {
+        server_ = server;
+        database_ = server.Dir + "/" +
+                    QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".fdb";
+        QFile::remove(database_);
+        QDir().mkpath(PathOf("config/ped03400"));
+        QFile ini(PathOf("config/ped03400/pedhost.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QString("[Database]\nHost=127.0.0.1\nPort=%1\nPath=%2\nUser=SYSDBA\n\n[Branch]\nCode=0001\n")
+                      .arg(server.Port)
+                      .arg(database_)
+                      .toUtf8());
+        SetEnvironment("PED_DB_PASSWORD", server.Password);
+    }
+
+    void InitServerDatabase()
+    {
+        const HostRun init = Run({"db", "init", "--sample"});
+        ASSERT_EQ(init.ExitCode, 0) << init.Err.toStdString();
+        ASSERT_TRUE(QString::fromUtf8(init.Out).contains(u("Banco de dados 127.0.0.1/") + QString::number(server_.Port)))
+            << init.Out.toStdString();
+    }
+
+    static QStringList reportArgs(const QString& out)
+    {
+        return {"report", "--reports", ReportDirectory(), "--branch", "2", "--from", "01/01/2026",
+                "--to", "31/12/2026", "--out", out};
+    }
+
+    static QByteArray fileBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Reads standard output until a whole line has come.
+    static QByteArray nextLine(QProcess& process)
+    {
+        while (!process.canReadLine())
+            if (!process.waitForReadyRead(60000))
+                return {};
+        return process.readLine();
+    }
+
+    void StartSession(QProcess& session)
+    {
+        Start(session, {"script", "-", "--reports", ReportDirectory()});
+        ASSERT_TRUE(session.waitForStarted(30000));
+        session.write("open\nstate\n");
+        const QByteArray opened = nextLine(session);
+        ASSERT_TRUE(opened.contains("\"event\":\"state\"") && opened.contains("Matriz"))
+            << opened.toStdString() << session.readAllStandardError().toStdString();
+    }
+
+    Server server_;
+    QString database_;
+    QByteArray reference_;
+};
+
+TEST_F(ServerTest, TheDialogsBranchCheckPickerAndReportRunOnTheServer)
+{
+    const HostRun run = Run({"script", "-", "--reports", ReportDirectory()},
+                            "open\n"
+                            "clear medCdFilial\n"
+                            "type medCdFilial 9\n"
+                            "answer ok\n"
+                            "key medCdFilial Tab\n"
+                            "clear medCdFilial\n"
+                            "type medCdFilial 2\n"
+                            "key medCdFilial Tab\n"
+                            "type depDtPedIni 01/01/2026\n"
+                            "type depDtPedFin 31/12/2026\n"
+                            "click rbtListaCliente\n"
+                            "answer pick 000003,000010\n"
+                            "click btnCliente\n"
+                            "click sbtPreview\n"
+                            "state\n");
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const std::vector<QJsonObject> events = run.Events();
+    ASSERT_EQ(events.size(), 4u) << run.Out.toStdString();
+    EXPECT_EQ(events[0]["event"].toString(), "message");
+    EXPECT_EQ(events[0]["text"].toString(), u("Filial não cadastrada."));
+    EXPECT_EQ(events[1]["event"].toString(), "picker");
+    EXPECT_EQ(events[1]["rows"].toInt(), 200);
+    EXPECT_EQ(events[2]["event"].toString(), "report");
+    EXPECT_EQ(events[2]["params"].toObject()["L_CLIENTE"].toString(), ";000003;000010;");
+    EXPECT_GT(events[2]["rows"].toInt(), 0);
+    EXPECT_EQ(ControlState(events[3], "edtNmFilial")["text"].toString(), "Filial Campinas");
+}
+
+TEST_F(ServerTest, ABatchReportRunsWhileAScriptedSessionHoldsTheDialog)
+{
+    QProcess session;
+    StartSession(session);
+    const HostRun report = Run(reportArgs(PathOf("while-open.csv")));
+    EXPECT_EQ(report.ExitCode, 0) << report.Err.toStdString();
+    EXPECT_EQ(fileBytes(PathOf("while-open.csv")), reference_);
+    session.closeWriteChannel();
+    ASSERT_TRUE(session.waitForFinished(60000));
+    EXPECT_EQ(session.exitCode(), 0) << session.readAllStandardError().toStdString();
+}
+
+TEST_F(ServerTest, SixteenBatchReportsAtOnceAreAllCorrect)
+{
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 16; ++i) {
+        runs.push_back(std::make_unique<QProcess>());
+        Start(*runs.back(), reportArgs(PathOf(QString("r%1.csv").arg(i))));
+    }
+    for (int i = 0; i < 16; ++i) {
+        QProcess& run = *runs[static_cast<size_t>(i)];
+        ASSERT_TRUE(run.waitForFinished(300000)) << i;
+        EXPECT_EQ(run.exitCode(), 0) << i << ": " << run.readAllStandardError().toStdString();
+        EXPECT_EQ(fileBytes(PathOf(QString("r%1.csv").arg(i))), reference_) << i;
+    }
+}
+
+TEST_F(ServerTest, AServerThatCannotBeReachedOrRefusesTheLoginIsAPortugueseSentence)
+{
+    struct Case {
+        const char* name;
+        int port;
+        const char* password;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"wrong password", server_.Port, "not-the-password",
+         "recusou o usuário “SYSDBA”. Confira Database/User e Database/Password"},
+        {"nothing listening", 1, nullptr, "Não foi possível conectar ao servidor de banco de dados “127.0.0.1/1”"},
+    };
+    for (const Case& c : cases) {
+        Server server = server_;
+        server.Port = c.port;
+        if (c.password)
+            server.Password = QString::fromUtf8(c.password);
+        UseServer(server);
+        const HostRun run = Run(reportArgs(PathOf("r.csv")));
+        EXPECT_EQ(run.ExitCode, 3) << c.name << ": " << run.Err.toStdString();
+        EXPECT_TRUE(run.ErrText().section('\n', 0, 0).contains(u(c.sentence))) << c.name << ": " << run.Err.toStdString();
+        EXPECT_TRUE(run.ErrText().contains("Detalhes: ")) << c.name;
+        EXPECT_FALSE(run.ErrText().contains(server_.Password)) << c.name;
+    }
+}
+
+// A server of this test's own, stopped and started again while the dialog stays open.
+TEST_F(ServerTest, AServerStoppedDuringASessionIsToldAndTheSessionWorksAgainWhenItIsBack)
+{
+    QTemporaryDir folder;
+    const QString dir = folder.filePath("server");
+    QString output;
+    ASSERT_TRUE(serverCommand({"start", dir}, &output)) << output.toStdString();
+    struct Stop {
+        QString dir;
+        ~Stop() { serverCommand({"stop", dir, "--remove"}); }
+    } stopAtEnd{dir};
+    UseServer(readServer(dir));
+    InitServerDatabase();
+
+    QProcess session;
+    StartSession(session);
+    session.write("type depDtPedIni 01/01/2026\ntype depDtPedFin 31/12/2026\nstate\n");
+    ASSERT_TRUE(nextLine(session).contains("\"event\":\"state\""));
+
+    ASSERT_TRUE(serverCommand({"stop", dir}, &output)) << output.toStdString();
+    // The action gets the message, and no report; the dialog stays open.
+    session.write("answer ok\nclick sbtPreview\nstate\n");
+    const QByteArray lost = nextLine(session);
+    EXPECT_TRUE(lost.contains("\"event\":\"message\"")) << lost.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(lost).contains(u("A conexão com o banco de dados 127.0.0.1/"))) << lost.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(lost).contains(u("foi perdida"))) << lost.toStdString();
+    const QByteArray still = nextLine(session);
+    EXPECT_TRUE(still.contains("\"boIdCriado\":true")) << still.toStdString()
+                                                       << session.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(serverCommand({"start", dir}, &output)) << output.toStdString();
+    session.write("click sbtPreview\n");
+    const QByteArray again = nextLine(session);
+    EXPECT_TRUE(again.contains("\"event\":\"report\"")) << again.toStdString()
+                                                       << session.readAllStandardError().toStdString();
+    session.closeWriteChannel();
+    ASSERT_TRUE(session.waitForFinished(60000));
+    EXPECT_EQ(session.exitCode(), 0) << session.readAllStandardError().toStdString();
+}
+
+} // namespace
