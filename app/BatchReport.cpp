@@ -32,6 +32,7 @@ public:
         try {
             return THeadlessBackend::PickRows(request);
         } catch (const EBackendFailure&) {
+            TakeFailure(); // answered here: no failure of the session's
             std::set<AnsiString> known;
             for (size_t r = 0; r < request.Rows->FetchedRows(); ++r)
                 known.insert(request.Rows->Key(r));
