@@ -35,6 +35,12 @@ void TBtnPesquisa::Click()
         search();
 }
 
+bool TBtnPesquisa::IsShortCut(TKey key, TShiftState shift, const TWinControl* focused) const
+{
+    const bool searchKey = (key == TKey::F4 && shift == ssNone) || (key == TKey::Down && shift == ssAlt);
+    return searchKey && associate_ && focused == associate_;
+}
+
 void TBtnPesquisa::search()
 {
     bool flag = true;

@@ -7,15 +7,16 @@
 #include <functional>
 
 struct TInteraction {
-    AnsiString Kind;  // "message", "search", "picker", "prompt", "savefile", "report"
-    AnsiString Text;  // the message, the list's title, the prompt
+    AnsiString Kind;  // "message", "search", "picker", "prompt", "savefile", "report", "help"
+    AnsiString Text;  // the message, the list's title, the prompt, the help file
     AnsiString Focus; // the focused control of the active form, "" for none
     size_t Rows = 0;  // rows offered (search, picker) or laid out (report)
     AnsiString List;  // picker: the incoming list
     AnsiString Action; // report: "preview", "print", "save", "edit"
     AnsiString Report; // report: its title
     std::vector<std::pair<AnsiString, AnsiString>> Params;
-    AnsiString Path;   // report saved: the file
+    AnsiString Path;   // report saved: the file; help: the page (UTF-8)
+    int Context = 0;   // help: the context asked for
 };
 
 struct TAnswer {
@@ -58,6 +59,8 @@ public:
     void PrintReport(const TReportDocument& document) override;
     bool EditReport(TReportEditRequest& request) override;
     void ReportSaved(const TReportDocument& document, const AnsiString& path) override;
+    // Recorded; it needs no answer.
+    void ShowHelp(const THelpRequest& request) override;
 
 private:
     TInteraction begin(const char* kind, const AnsiString& text) const;
