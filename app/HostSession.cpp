@@ -5,6 +5,7 @@
 #include "Orvalis.h"
 #include "ReportFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
@@ -23,6 +24,15 @@ AnsiString branchName(TdtmDBGeral* module, const AnsiString& code)
     if (!query.exec())
         throw EDatabaseError("Branch " + code + ": " + FromQString(query.lastError().text()));
     return query.next() ? TrimRight(FromQString(query.value(0).toString())) : AnsiString();
+}
+
+// The help pages: beside the program when installed, else the source tree's.
+QString helpDirectory()
+{
+    const QString installed = QCoreApplication::applicationDirPath() + "/../share/ped03400/help";
+    if (QFileInfo::exists(installed))
+        return QDir::cleanPath(installed);
+    return QStringLiteral(PED_DATA_DIR "/help");
 }
 } // namespace
 
@@ -45,6 +55,7 @@ HostSession::HostSession(const HostSettings& settings, TWidgetBackend& backend)
     TdtmDBGeral* module = CreateDataModule(settings.Database);
     SetHostBranch(settings.BranchCode, branchName(module, settings.BranchCode), settings.Bound);
     SetReportDirectory(Utf8ToAnsi(settings.ReportDirectory.toStdString()));
+    Application->HelpDirectory = helpDirectory().toStdString();
 }
 
 HostSession::~HostSession()

@@ -55,8 +55,16 @@ void Click(TControl* control)
     if (auto* w = dynamic_cast<TWinControl*>(control); w && w->TakesFocus()) {
         if (!Focus(w) || w->ParentForm()->ActiveControl() != w)
             return;
+        Application->Dispatch([&] { control->Click(); });
+        return;
     }
-    Application->Dispatch([&] { control->Click(); });
+    // A control without a window: its own press and release rules (a label focuses its
+    // control), then the click.
+    Application->Dispatch([&] {
+        control->MouseDown();
+        control->MouseUp(true);
+        control->Click();
+    });
 }
 
 bool MouseDown(TControl* control)
