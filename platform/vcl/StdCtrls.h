@@ -123,7 +123,6 @@ public:
     // The arrows choose the next or previous item, F4 or Alt+Down opens the list; other keys do
     // nothing (a typed letter would change the choice unseen).
     bool KeyDown(TKey key, TShiftState shift) override;
-    void KeyPress(char) override {}
     bool MouseDown() override { return FocusByClick(); }
     // The wheel would change the choice behind the user's back: the box keeps it.
     bool MouseWheel() override { return true; }

@@ -304,7 +304,7 @@ bool TFormWindow::filterFrame(QEvent* event)
 // The primary button goes to the control; the others do nothing here.
 bool TFormWindow::mousePress(TControl& control, QEvent* event)
 {
-    if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+    if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton || !Application)
         return true;
     TControl* c = &control;
     bool widgetToo = false;
