@@ -2,12 +2,15 @@
 // real widgets, and the tests act through Qt's keys and clicks.
 #include "AppFixture.h"
 
+#include "DateLineEdit_p.h"
 #include "Forms.h"
 #include "HostSession.h"
 #include "QtBackend.h"
 #include "StdCtrls.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -360,6 +363,30 @@ TEST_F(DialogWindowTest, TheHintsNameTheKeysTheFocusIsMarkedTheDisabledNameReads
     EXPECT_TRUE(help->Browser()->toPlainText().contains(u("Verificações e mensagens")));
     EXPECT_EQ(activeControl(), "depDtPedIni");
     help->close();
+}
+
+TEST_F(DialogWindowTest, F4OrAltDownOpensTheDateFieldsCalendarAndTheChoosersListWithTheFocusKept)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    auto* date = dynamic_cast<TDateLineEdit*>(widget("depDtPedIni"));
+    ASSERT_TRUE(date);
+    QTest::keyClick(widget("medCdFilial"), Qt::Key_Tab);
+    QTest::keyClick(widget("rbtTodosCliente"), Qt::Key_Tab);
+    ASSERT_EQ(activeControl(), "depDtPedIni");
+    QTest::keyClick(date, Qt::Key_F4);
+    ASSERT_TRUE(date->Calendar());
+    EXPECT_TRUE(date->Calendar()->isVisible());
+    EXPECT_EQ(activeControl(), "depDtPedIni");
+    date->Calendar()->window()->close();
+    settle();
+    auto* chooser = qobject_cast<QComboBox*>(widget("cbbReportNames"));
+    ASSERT_TRUE(chooser);
+    QTest::keyClick(date, Qt::Key_Tab);
+    QTest::keyClick(widget("depDtPedFin"), Qt::Key_Tab);
+    ASSERT_EQ(activeControl(), "cbbReportNames");
+    QTest::keyClick(chooser, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(chooser->view()->isVisible());
+    chooser->hidePopup();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "EditMask.h"
 #include "ExtCtrls.h"
 #include "Help.h"
 #include "StdCtrls.h"
@@ -210,6 +211,37 @@ TEST_F(HelpPages, F1ShowsThePageOfTheContextTheIndexForAnUnknownOneAndSaysWhenTh
     EXPECT_EQ(seen[2].Kind, "message");
     EXPECT_EQ(seen[2].Text, "O arquivo de ajuda 'OUTRA.HLP' n\xE3o foi encontrado em '" + (dir / "OUTRA").string() +
                                 "'. Verifique a instala\xE7\xE3o do sistema.");
+}
+
+} // namespace
+
+namespace {
+
+TEST(MaskSelection, TypingOrDeletingOverASelectionBlanksItsInputsAndKeepsTheLiterals)
+{
+    TMaskEditState date("!99/99/9999;1;_");
+    date.SetText("01/06/2026");
+    date.Select(1, 5); // "1/06/"
+    EXPECT_TRUE(date.Backspace());
+    EXPECT_EQ(date.EditText(), "0_/__/2026");
+    EXPECT_EQ(date.Cursor(), 1u);
+    EXPECT_EQ(date.SelLength(), 0u);
+    date.SetCursor(10);
+    date.SetCursor(6, true); // Shift+Left four times: the year selected
+    EXPECT_EQ(date.SelStart(), 6u);
+    EXPECT_EQ(date.SelLength(), 4u);
+    EXPECT_TRUE(date.TypeChar('1'));
+    EXPECT_EQ(date.EditText(), "0_/__/1___");
+    date.ClickAt(9); // past the typed part: the first free position
+    EXPECT_EQ(date.Cursor(), 7u);
+    date.ClickAt(3);
+    EXPECT_EQ(date.Cursor(), 3u);
+
+    TMaskEditState plain("", 0);
+    plain.SetText("abcdef");
+    plain.Select(1, 3);
+    EXPECT_TRUE(plain.TypeChar('X'));
+    EXPECT_EQ(plain.EditText(), "aXef");
 }
 
 } // namespace
