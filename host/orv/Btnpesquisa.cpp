@@ -37,8 +37,7 @@ void TBtnPesquisa::Click()
 
 bool TBtnPesquisa::IsShortCut(TKey key, TShiftState shift, const TWinControl* focused) const
 {
-    const bool searchKey = (key == TKey::F4 && shift == ssNone) || (key == TKey::Down && shift == ssAlt);
-    return searchKey && associate_ && focused == associate_;
+    return IsDropDownKey(key, shift) && associate_ && focused == associate_;
 }
 
 void TBtnPesquisa::search()

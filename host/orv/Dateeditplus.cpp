@@ -18,7 +18,7 @@ void TDateEditPlus::SetDateFromCalendar(TDateTime date)
 
 bool TDateEditPlus::KeyDown(TKey key, TShiftState shift)
 {
-    if ((key == TKey::F4 && shift == ssNone) || (key == TKey::Down && shift == ssAlt)) {
+    if (IsDropDownKey(key, shift)) {
         Changed(TChange::DropDown);
         return true;
     }

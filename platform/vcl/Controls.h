@@ -30,6 +30,11 @@ struct TShortCut {
 AnsiString ShortCutToText(TShortCut shortCut);
 // The reverse, case ignored, "ShiftTab" for Shift+Tab too; nullopt for a text that names no key.
 std::optional<TShortCut> TextToShortCut(std::string_view text);
+// F4 or Alt+Down: the key that opens a field's list, calendar or search.
+inline bool IsDropDownKey(TKey key, TShiftState shift)
+{
+    return (key == TKey::F4 && shift == ssNone) || (key == TKey::Down && shift == ssAlt);
+}
 
 class TControl : public TComponent {
     DECLARE_CLASS(TControl, TComponent)
@@ -86,7 +91,7 @@ public:
     AnsiString ShownHint() const;
     // The key that acts as a click on the control, as text; "" for none.
     virtual AnsiString ShortCutText() const { return {}; }
-    // Whether the key, pressed while focused holds the focus, is this control's shortcut.
+    // Whether the key, pressed while the control `focused` holds the focus, is this control's shortcut.
     virtual bool IsShortCut(TKey key, TShiftState shift, const TWinControl* focused) const
     {
         (void)key, (void)shift, (void)focused;

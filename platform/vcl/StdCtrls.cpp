@@ -64,13 +64,6 @@ void TCustomEdit::KeyPress(char ch)
         userChanged();
 }
 
-namespace {
-bool opensDropDown(TKey key, TShiftState shift)
-{
-    return (key == TKey::F4 && shift == ssNone) || (key == TKey::Down && shift == ssAlt);
-}
-} // namespace
-
 bool TCustomEdit::KeyDown(TKey key, TShiftState shift)
 {
     const bool extend = (shift & ssShift) != 0;
@@ -222,7 +215,7 @@ void TComboBox::SelectByUser(int index)
 
 bool TComboBox::KeyDown(TKey key, TShiftState shift)
 {
-    if (opensDropDown(key, shift)) {
+    if (IsDropDownKey(key, shift)) {
         Changed(TChange::DropDown);
         return true;
     }
