@@ -6,6 +6,7 @@
 #include "ReportFiles.h"
 #include "TerminationSignals.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
@@ -36,6 +37,15 @@ AnsiString branchName(TdtmDBGeral* module, const AnsiString& code)
     return query.next() ? TrimRight(FromQString(query.value(0).toString())) : AnsiString();
 }
 
+
+// The help pages: beside the program when installed, else the source tree's.
+QString helpDirectory()
+{
+    const QString installed = QCoreApplication::applicationDirPath() + "/../share/ped03400/help";
+    if (QFileInfo::exists(installed))
+        return QDir::cleanPath(installed);
+    return QStringLiteral(PED_DATA_DIR "/help");
+}
 } // namespace
 
 HostSession::HostSession(const HostSettings& settings, TWidgetBackend& backend, HostLog log)
@@ -80,6 +90,7 @@ HostSession::HostSession(const HostSettings& settings, TWidgetBackend& backend, 
     }
     SetHostBranch(branch, branch.empty() ? AnsiString() : branchName(module, branch), settings.Bound);
     SetReportDirectory(Utf8ToAnsi(settings.ReportDirectory.toStdString()));
+    Application->HelpDirectory = helpDirectory().toStdString();
 }
 
 HostSession::~HostSession()

@@ -40,16 +40,10 @@ std::vector<AnsiString> splitCodes(const std::string& text)
     return codes;
 }
 
-TKey keyByName(const std::string& name)
+TShortCut keyByName(const std::string& name)
 {
-    static const std::pair<const char*, TKey> keys[] = {
-        {"Tab", TKey::Tab},       {"ShiftTab", TKey::ShiftTab},   {"Enter", TKey::Enter},
-        {"Escape", TKey::Escape}, {"Delete", TKey::Delete},       {"Backspace", TKey::Backspace},
-        {"Home", TKey::Home},     {"End", TKey::End},             {"Left", TKey::Left},
-        {"Right", TKey::Right}};
-    for (const auto& [n, k] : keys)
-        if (SameText(n, name))
-            return k;
+    if (const std::optional<TShortCut> key = TextToShortCut(name))
+        return *key;
     throw EScriptError("unknown key '" + name + "'");
 }
 
@@ -77,6 +71,12 @@ void ScriptRunner::emitInteraction(const TInteraction& i)
         o["rows"] = static_cast<qint64>(i.Rows);
         if (!i.Path.empty())
             o["path"] = utf8(i.Path);
+    } else if (i.Kind == "help") {
+        o["event"] = "help";
+        o["file"] = utf8(i.Text);
+        o["context"] = i.Context;
+        o["page"] = QString::fromStdString(i.Path);
+        o["focus"] = nameOrNull(i.Focus);
     } else {
         o["event"] = utf8(i.Kind);
         o[i.Kind == "message" || i.Kind == "prompt" ? "text" : "title"] = utf8(i.Text);
@@ -159,7 +159,8 @@ void ScriptRunner::RunLine(const std::string& line)
         User::Click(control(firstWord(rest)));
     } else if (command == "key") {
         TWinControl* target = windowed(firstWord(rest));
-        User::Key(target, keyByName(firstWord(rest)));
+        const TShortCut key = keyByName(firstWord(rest));
+        User::Key(target, key.Key, key.Shift);
     } else if (command == "state") {
         emitState();
     } else if (command == "answer") {

@@ -59,6 +59,15 @@ void TfrmDadosGerRel::FormCreate(TObject*)
 
 void TfrmDadosGerRel::FormActivate(TObject*) { FillReportNames(ChosenDefinition()); }
 
+bool TfrmDadosGerRel::KeyDown(TKey key, TShiftState shift)
+{
+    if (key == TKey::Escape && shift == ssNone) {
+        Close();
+        return true;
+    }
+    return TForm::KeyDown(key, shift);
+}
+
 void TfrmDadosGerRel::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }
 
 void TfrmDadosGerRel::sbtPreviewClick(TObject*) { rpddPadrao->Preview(requireChosen()); }

@@ -119,6 +119,7 @@ object frmDadosGerRel: TfrmDadosGerRel
       NumGlyphs = 2
       ParentShowHint = False
       ShowHint = True
+      ShortCut = 'F5'
       OnClick = sbtPreviewClick
     end
     object sbtPrint: TSpeedButton
@@ -182,6 +183,7 @@ object frmDadosGerRel: TfrmDadosGerRel
       NumGlyphs = 2
       ParentShowHint = False
       ShowHint = True
+      ShortCut = 'Ctrl+P'
       OnClick = sbtPrintClick
     end
     object sbtSalvarComo: TSpeedButton
@@ -245,6 +247,7 @@ object frmDadosGerRel: TfrmDadosGerRel
       NumGlyphs = 2
       ParentShowHint = False
       ShowHint = True
+      ShortCut = 'Ctrl+S'
       OnClick = sbtSalvarComoClick
     end
     object sbtReportEdit: TSpeedButton
@@ -308,6 +311,7 @@ object frmDadosGerRel: TfrmDadosGerRel
       NumGlyphs = 2
       ParentShowHint = False
       ShowHint = True
+      ShortCut = 'Ctrl+E'
       OnClick = sbtReportEditClick
     end
     object lblCodTela: TLabel

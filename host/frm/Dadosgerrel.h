@@ -56,6 +56,9 @@ public:
     void mniEditarRelatorioClick(TObject* Sender);
     void mniNovoRelatorioClick(TObject* Sender);
 
+    // Esc closes the form as its close box does.
+    bool KeyDown(TKey key, TShiftState shift) override;
+
     AnsiString ReportCode() const { return lblCodRel ? Trim(lblCodRel->Caption()) : AnsiString(); }
     // The chosen definition's file, "" when none is chosen.
     AnsiString ChosenDefinition() const;

@@ -35,6 +35,11 @@ void TBtnPesquisa::Click()
         search();
 }
 
+bool TBtnPesquisa::IsShortCut(TKey key, TShiftState shift, const TWinControl* focused) const
+{
+    return IsDropDownKey(key, shift) && associate_ && focused == associate_;
+}
+
 void TBtnPesquisa::search()
 {
     bool flag = true;

@@ -28,6 +28,9 @@ public:
     // it has no row (the abort alone when EmptyError is ""), else the list; a chosen row becomes the data set's current row and
     // OnAfterPesq runs. A cancelled list ends the search quietly.
     void Click() override;
+    // F4 or Alt+Down in the associated control opens the search, as a click would.
+    bool IsShortCut(TKey key, TShiftState shift, const TWinControl* focused) const override;
+    AnsiString ShortCutText() const override { return associate_ ? "F4" : AnsiString(); }
 
     TBeforePesqEvent OnBeforePesq;
     TNotifyEvent OnAfterPesq;

@@ -16,6 +16,15 @@ void TDateEditPlus::SetDateFromCalendar(TDateTime date)
         KeyPress(ch);
 }
 
+bool TDateEditPlus::KeyDown(TKey key, TShiftState shift)
+{
+    if (IsDropDownKey(key, shift)) {
+        Changed(TChange::DropDown);
+        return true;
+    }
+    return TMaskEdit::KeyDown(key, shift);
+}
+
 void TDateEditPlus::SetValidDateColor(TColor c)
 {
     validDateColor_ = c;

@@ -30,6 +30,8 @@ public:
     TColor TextColor() const override;
     // A date picked on the calendar goes in as the user's own typing.
     void SetDateFromCalendar(TDateTime date) override;
+    // F4 or Alt+Down opens the calendar.
+    bool KeyDown(TKey key, TShiftState shift) override;
 
 private:
     bool parse(int& year, int& month, int& day) const;

@@ -20,7 +20,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class TChange { Bounds, Text, Enabled, Visible, Color, Font, Checked, Items, Glyph, Hint, Style };
+// DropDown: the user asked for the control's list or calendar.
+enum class TChange { Bounds, Text, Enabled, Visible, Color, Font, Checked, Items, Glyph, Hint, Style, DropDown };
 
 class TControlPeer {
 public:
@@ -72,6 +73,13 @@ struct TReportEditRequest {
     const TReportDocument* Preview = nullptr; // the report as it stands, for the designer's view
 };
 
+// A help page for a help file's context (Help.h finds it).
+struct THelpRequest {
+    AnsiString HelpFile;
+    int Context = 0;
+    std::string Page; // the HTML file, a UTF-8 path
+};
+
 class TWidgetBackend {
 public:
     virtual ~TWidgetBackend() = default;
@@ -83,6 +91,8 @@ public:
     virtual void FormRefreshed(TCustomForm* form) { (void)form; }
     virtual void FocusChanged(TCustomForm* form, TWinControl* control) { (void)form, (void)control; }
     virtual void CursorChanged(int cursor) { (void)cursor; }
+    // Shows a help page beside the forms; it waits for nothing.
+    virtual void ShowHelp(const THelpRequest& request) { (void)request; }
 
     // Modal interactions; each returns only when the user has closed it.
     virtual void ShowMessage(TMessageKind kind, const AnsiString& text) = 0;

@@ -127,6 +127,9 @@ public:
     void DestroyComponents();
     // Where a description places a child object: a control's parent, a menu item's menu.
     virtual void SetParentComponent(TComponent* parent);
+    // Whether the component has a parent besides its owner (controls do), so that a description
+    // places it even directly inside the root.
+    virtual bool HasParent() const { return false; }
 
 protected:
     // A reference to another component, which Notification clears with Forget when that one goes.

@@ -4,6 +4,7 @@
 #include "Forms.h"
 
 #include <algorithm>
+#include <cctype>
 
 TControl::TControl(TComponent* owner) : TComponent(owner), font_(std::make_unique<TFont>())
 {
@@ -147,6 +148,18 @@ bool TControl::EffectiveShowHint() const
     return showHint_;
 }
 
+AnsiString TControl::ShownHint() const
+{
+    const AnsiString key = ShortCutText();
+    if (key.empty())
+        return hint_;
+    // Before the long hint, when there is one ("short|long").
+    const size_t bar = hint_.find('|');
+    const AnsiString shortHint = hint_.substr(0, bar);
+    const AnsiString shown = shortHint.empty() ? key : shortHint + " (" + key + ")";
+    return bar == AnsiString::npos ? shown : shown + hint_.substr(bar);
+}
+
 void TControl::Click()
 {
     if (OnClick)
@@ -160,6 +173,81 @@ void TControl::Changed(TChange what)
 }
 
 AnsiString ControlName(const TControl* c) { return c ? c->Name() : AnsiString(); }
+
+namespace {
+const std::pair<const char*, TKey> kKeyNames[] = {
+    {"Backspace", TKey::Backspace}, {"Tab", TKey::Tab},       {"Enter", TKey::Enter},
+    {"Escape", TKey::Escape},       {"Esc", TKey::Escape},    {"Space", TKey::Space},
+    {"PageUp", TKey::PageUp},       {"PageDown", TKey::PageDown}, {"End", TKey::End},
+    {"Home", TKey::Home},           {"Left", TKey::Left},     {"Up", TKey::Up},
+    {"Right", TKey::Right},         {"Down", TKey::Down},     {"Delete", TKey::Delete},
+    {"Del", TKey::Delete}};
+
+AnsiString keyName(TKey key)
+{
+    const auto code = static_cast<unsigned>(key);
+    if (key >= TKey::A && key <= TKey::Z)
+        return AnsiString(1, static_cast<char>(code));
+    if (key >= TKey::F1 && key <= TKey::F12)
+        return "F" + std::to_string(code - static_cast<unsigned>(TKey::F1) + 1);
+    for (const auto& [name, k] : kKeyNames)
+        if (k == key)
+            return name;
+    return "#" + std::to_string(code);
+}
+
+std::optional<TKey> keyByName(std::string_view name)
+{
+    if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0])))
+        return static_cast<TKey>(std::toupper(static_cast<unsigned char>(name[0])));
+    if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
+        const long long n = StrToIntDef(AnsiString(name.substr(1)), 0);
+        if (n >= 1 && n <= 12)
+            return static_cast<TKey>(static_cast<unsigned>(TKey::F1) + static_cast<unsigned>(n) - 1);
+    }
+    for (const auto& [n, k] : kKeyNames)
+        if (SameText(n, name))
+            return k;
+    return std::nullopt;
+}
+} // namespace
+
+AnsiString ShortCutToText(TShortCut s)
+{
+    AnsiString text;
+    if (s.Shift & ssCtrl)
+        text += "Ctrl+";
+    if (s.Shift & ssAlt)
+        text += "Alt+";
+    if (s.Shift & ssShift)
+        text += "Shift+";
+    return text + keyName(s.Key);
+}
+
+std::optional<TShortCut> TextToShortCut(std::string_view text)
+{
+    if (SameText(text, "ShiftTab"))
+        return TShortCut{TKey::Tab, ssShift};
+    TShortCut s;
+    size_t plus;
+    while ((plus = text.find('+')) != std::string_view::npos && plus + 1 < text.size()) {
+        const std::string_view modifier = text.substr(0, plus);
+        if (SameText(modifier, "Ctrl"))
+            s.Shift |= ssCtrl;
+        else if (SameText(modifier, "Alt"))
+            s.Shift |= ssAlt;
+        else if (SameText(modifier, "Shift"))
+            s.Shift |= ssShift;
+        else
+            return std::nullopt;
+        text.remove_prefix(plus + 1);
+    }
+    const std::optional<TKey> key = keyByName(text);
+    if (!key)
+        return std::nullopt;
+    s.Key = *key;
+    return s;
+}
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
@@ -223,6 +311,16 @@ bool TWinControl::Focused() const
 {
     TCustomForm* form = ParentForm();
     return form && form->Active() && form->ActiveControl() == this;
+}
+
+bool TWinControl::FocusByClick()
+{
+    if (!CanFocus())
+        return false;
+    TCustomForm* form = ParentForm();
+    form->BringToFront();
+    form->FocusControl(this);
+    return form->ActiveControl() == this && CanFocus();
 }
 
 void TWinControl::DoEnter()

@@ -5,11 +5,36 @@
 #include "Graphics.h"
 
 #include <memory>
+#include <optional>
 
 class TWinControl;
 class TCustomForm;
 
-enum class TKey { Tab, ShiftTab, Enter, Escape, Delete, Backspace, Home, End, Left, Right };
+// Keys that reach a control besides typed characters, by the platform's key codes.
+enum class TKey : unsigned short {
+    Backspace = 8, Tab = 9, Enter = 13, Escape = 27, Space = 32, PageUp = 33, PageDown = 34, End = 35,
+    Home = 36, Left = 37, Up = 38, Right = 39, Down = 40, Delete = 46,
+    A = 'A', B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    F1 = 112, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12
+};
+// The modifiers held with a key.
+using TShiftState = unsigned;
+constexpr TShiftState ssNone = 0, ssShift = 1, ssAlt = 2, ssCtrl = 4;
+
+struct TShortCut {
+    TKey Key = TKey::F1;
+    TShiftState Shift = ssNone;
+    bool operator==(const TShortCut& o) const { return Key == o.Key && Shift == o.Shift; }
+};
+// "F4", "Alt+Down", "Ctrl+P": as hints, the README and scripts write them.
+AnsiString ShortCutToText(TShortCut shortCut);
+// The reverse, case ignored, "ShiftTab" for Shift+Tab too; nullopt for a text that names no key.
+std::optional<TShortCut> TextToShortCut(std::string_view text);
+// F4 or Alt+Down: the key that opens a field's list, calendar or search.
+inline bool IsDropDownKey(TKey key, TShiftState shift)
+{
+    return (key == TKey::F4 && shift == ssNone) || (key == TKey::Down && shift == ssAlt);
+}
 
 class TControl : public TComponent {
     DECLARE_CLASS(TControl, TComponent)
@@ -62,12 +87,31 @@ public:
     bool EffectiveShowHint() const;
     int HelpContext() const { return helpContext_; }
     void SetHelpContext(int v) { helpContext_ = v; }
+    // The hint as shown, with the key that clicks the control: "Visualizar (F5)".
+    AnsiString ShownHint() const;
+    // The key that acts as a click on the control, as text; "" for none.
+    virtual AnsiString ShortCutText() const { return {}; }
+    // Whether the key, pressed while the control `focused` holds the focus, is this control's shortcut.
+    virtual bool IsShortCut(TKey key, TShiftState shift, const TWinControl* focused) const
+    {
+        (void)key, (void)shift, (void)focused;
+        return false;
+    }
 
     virtual bool CanFocus() const { return false; }
     virtual bool TakesFocus() const { return false; } // a windowed control; graphic ones never do
 
     // Raises OnClick (and whatever the control does on a click).
     virtual void Click();
+    // The primary mouse button pressed on the control, then released inside it or not. What that
+    // does is the control's; MouseDown answers whether the widget's own handling of the press may
+    // follow (the caret placed, a list opened).
+    virtual bool MouseDown() { return true; }
+    virtual void MouseUp(bool inside) { (void)inside; }
+    // A turn of the mouse wheel over the control: true when the control takes it.
+    virtual bool MouseWheel() { return false; }
+
+    bool HasParent() const override { return true; }
 
     TNotifyEvent OnClick;
 
@@ -130,9 +174,20 @@ public:
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
 
-    // Keys that reach the control while it holds the focus.
+    // Keys that reach the control while it holds the focus; KeyDown answers whether the control
+    // used the key (one it leaves goes on to the form's shortcuts).
     virtual void KeyPress(char ch) { (void)ch; }
-    virtual void KeyDown(TKey key) { (void)key; }
+    virtual bool KeyDown(TKey key, TShiftState shift)
+    {
+        (void)key, (void)shift;
+        return false;
+    }
+    // The focus arrived here, by a key, a click or code (an edit selects its text).
+    virtual void GotFocus() {}
+
+    // A click moves the focus here: the form comes to the front first. True when the control holds
+    // the focus afterwards (an exit check of the control left may have kept it there).
+    bool FocusByClick();
 
 protected:
     std::vector<TControl*> controls_;

@@ -280,23 +280,68 @@ AnsiString TMaskEditState::Text() const
     return mask_.TextFromEditText(editText_);
 }
 
+size_t TMaskEditState::filledEnd() const
+{
+    if (mask_.Empty())
+        return editText_.size();
+    size_t end = 0;
+    for (size_t i = 0; i < editText_.size(); ++i)
+        if (!mask_.IsLiteral(i) && editText_[i] != mask_.BlankChar())
+            end = i + 1;
+    return nextInput(end);
+}
+
 void TMaskEditState::SetText(std::string_view text)
 {
     editText_ = mask_.EditTextFromText(text);
-    if (mask_.Empty()) {
-        cursor_ = editText_.size();
-        return;
-    }
-    size_t filledEnd = 0;
-    for (size_t i = 0; i < editText_.size(); ++i)
-        if (!mask_.IsLiteral(i) && editText_[i] != mask_.BlankChar())
-            filledEnd = i + 1;
-    cursor_ = nextInput(filledEnd);
+    cursor_ = anchor_ = filledEnd();
 }
 
-void TMaskEditState::SetCursor(size_t pos) { cursor_ = std::min(pos, editText_.size()); }
+void TMaskEditState::SetCursor(size_t pos, bool extend)
+{
+    cursor_ = std::min(pos, editText_.size());
+    if (!extend)
+        anchor_ = cursor_;
+}
+
+void TMaskEditState::Select(size_t start, size_t length)
+{
+    anchor_ = std::min(start, editText_.size());
+    cursor_ = std::min(anchor_ + length, editText_.size());
+}
+
+void TMaskEditState::ClickAt(size_t pos)
+{
+    SetCursor(std::min(pos, filledEnd()));
+}
+
+// Input positions of the selection go blank (unmasked, the characters go); the cursor stays at
+// its start.
+bool TMaskEditState::deleteSelection()
+{
+    const size_t start = SelStart(), length = SelLength();
+    if (length == 0)
+        return false;
+    const AnsiString before = editText_;
+    if (mask_.Empty())
+        editText_.erase(start, length);
+    else
+        for (size_t i = start; i < start + length; ++i)
+            if (!mask_.IsLiteral(i))
+                editText_[i] = mask_.BlankChar();
+    cursor_ = anchor_ = start;
+    return editText_ != before;
+}
 
 bool TMaskEditState::TypeChar(char ch)
+{
+    const bool replaced = deleteSelection();
+    const bool typed = typeAtCursor(ch);
+    anchor_ = cursor_;
+    return typed || replaced;
+}
+
+bool TMaskEditState::typeAtCursor(char ch)
 {
     if (mask_.Empty()) {
         if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F)
@@ -327,10 +372,13 @@ bool TMaskEditState::TypeChar(char ch)
 
 bool TMaskEditState::Backspace()
 {
+    if (SelLength() > 0)
+        return deleteSelection();
     if (mask_.Empty()) {
         if (cursor_ == 0)
             return false;
         editText_.erase(--cursor_, 1);
+        anchor_ = cursor_;
         return true;
     }
     size_t pos = cursor_;
@@ -341,12 +389,14 @@ bool TMaskEditState::Backspace()
     --pos;
     const bool changed = editText_[pos] != mask_.BlankChar();
     editText_[pos] = mask_.BlankChar();
-    cursor_ = pos;
+    cursor_ = anchor_ = pos;
     return changed;
 }
 
 bool TMaskEditState::Delete()
 {
+    if (SelLength() > 0)
+        return deleteSelection();
     if (mask_.Empty()) {
         if (cursor_ >= editText_.size())
             return false;
@@ -363,5 +413,5 @@ bool TMaskEditState::Delete()
 void TMaskEditState::Clear()
 {
     editText_ = mask_.EmptyEditText();
-    cursor_ = 0;
+    cursor_ = anchor_ = 0;
 }

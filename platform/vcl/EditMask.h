@@ -8,6 +8,7 @@
 // This is the only code that knows mask characters.
 #include "AnsiString.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -71,20 +72,35 @@ public:
     AnsiString Text() const;
     void SetText(std::string_view text); // as code sets it: laid into the mask
     size_t Cursor() const { return cursor_; }
-    void SetCursor(size_t pos);
+    // Moves the cursor; extend keeps the selection's other end where it was (Shift held).
+    void SetCursor(size_t pos, bool extend = false);
+    // The selection runs between the anchor and the cursor; none when they meet.
+    size_t SelStart() const { return std::min(anchor_, cursor_); }
+    size_t SelLength() const { return anchor_ > cursor_ ? anchor_ - cursor_ : cursor_ - anchor_; }
+    void Select(size_t start, size_t length);
+    void SelectAll() { Select(0, editText_.size()); }
+    // Where a click at pos leaves the cursor: a click into the blank part at the end (or into an
+    // empty field) goes to the first free position, so typing starts there.
+    void ClickAt(size_t pos);
 
-    // A typed character: true when it changed the text. Unmasked, maxLength limits the length.
-    // Masked, a blank typed at an optional position leaves it unfilled and moves on.
+    // A typed character: true when it changed the text. A selection is cleared first, so typing
+    // replaces it. Unmasked, maxLength limits the length. Masked, a blank typed at an optional
+    // position leaves it unfilled and moves on.
     bool TypeChar(char ch);
+    // With a selection, both clear it.
     bool Backspace();
     bool Delete();
     void Clear(); // as "select all, delete"
 
 private:
     size_t nextInput(size_t pos) const; // first input position at or after pos
+    size_t filledEnd() const;           // past the last filled input position
+    bool deleteSelection();
+    bool typeAtCursor(char ch);
 
     TEditMask mask_;
     int maxLength_;
     AnsiString editText_;
     size_t cursor_ = 0;
+    size_t anchor_ = 0;
 };

@@ -15,6 +15,19 @@ void TSpeedButton::Click()
     TGraphicControl::Click();
 }
 
+void TSpeedButton::SetShortCut(std::optional<TShortCut> s)
+{
+    shortCut_ = s;
+    Changed(TChange::Hint);
+}
+
+AnsiString TSpeedButton::ShortCutText() const { return shortCut_ ? ShortCutToText(*shortCut_) : AnsiString(); }
+
+bool TSpeedButton::IsShortCut(TKey key, TShiftState shift, const TWinControl*) const
+{
+    return shortCut_ && *shortCut_ == TShortCut{key, shift};
+}
+
 void TMenuItem::SetParentComponent(TComponent* parent)
 {
     if (auto* menu = dynamic_cast<TPopupMenu*>(parent))
@@ -99,6 +112,13 @@ BEGIN_CLASS(TSpeedButton)
     .Object("Glyph", &TSpeedButton::Glyph)
     .Property("NumGlyphs", &TSpeedButton::SetNumGlyphs)
     .Property("Flat", &TSpeedButton::SetFlat)
+    .Custom("ShortCut", [](TSpeedButton& b, const FormValue& v, TReaderContext& ctx) {
+        const AnsiString text = detail::ReadString(v, ctx);
+        const std::optional<TShortCut> s = TextToShortCut(text);
+        if (!s)
+            ctx.Error("'" + text + "' names no key");
+        b.SetShortCut(s);
+    })
 END_CLASS
 
 BEGIN_CLASS(TMenuItem)

@@ -45,8 +45,14 @@ public:
     bool Flat() const { return flat_; }
     void SetFlat(bool v) { flat_ = v; }
     void Click() override;
+    // A key that clicks the button wherever the focus is on its form ("Ctrl+P"; "" for none).
+    const std::optional<TShortCut>& ShortCut() const { return shortCut_; }
+    void SetShortCut(std::optional<TShortCut> s);
+    AnsiString ShortCutText() const override;
+    bool IsShortCut(TKey key, TShiftState shift, const TWinControl* focused) const override;
 
 private:
+    std::optional<TShortCut> shortCut_;
     TBitmap glyph_;
     int numGlyphs_ = 1;
     bool flat_ = false;

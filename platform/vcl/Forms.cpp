@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "ClassBuilder.h"
+#include "Help.h"
 
 #include <algorithm>
 
@@ -59,8 +60,11 @@ void TCustomForm::FocusControl(TWinControl* c)
     if (exiting_)
         return; // a move inside an exit handler: recorded; the outer move settles it
     TWinControl* old = enteredControl_;
-    if (old == c)
+    if (old == c) {
+        if (c)
+            c->GotFocus(); // a check that puts the focus back into its own field
         return;
+    }
     if (old) {
         exiting_ = true;
         try {
@@ -77,8 +81,10 @@ void TCustomForm::FocusControl(TWinControl* c)
         return;
     }
     enteredControl_ = c;
-    if (c)
+    if (c) {
+        c->GotFocus();
         c->DoEnter();
+    }
 }
 
 // After an exit handler moved the focus or failed: the recorded control becomes the entered one,
@@ -87,6 +93,8 @@ void TCustomForm::settleFocus()
 {
     TWinControl* old = enteredControl_;
     enteredControl_ = activeControl_;
+    if (activeControl_)
+        activeControl_->GotFocus(); // a failed check that kept its field: typing replaces the text
     if (activeControl_ && activeControl_ != old)
         activeControl_->DoEnter();
 }
@@ -240,6 +248,28 @@ void TCustomForm::Release()
         delete this;
 }
 
+bool TCustomForm::KeyDown(TKey key, TShiftState shift)
+{
+    if (key == TKey::F1 && shift == ssNone) {
+        ShowHelp(ActiveControl());
+        return true;
+    }
+    return false;
+}
+
+void TCustomForm::ShowHelp(const TWinControl* from)
+{
+    int context = 0;
+    for (const TControl* c = from; c && !context; c = c->Parent())
+        context = c->HelpContext();
+    if (!context)
+        context = HelpContext();
+    if (helpFile_.empty())
+        throw EHelpError("Esta janela n\xE3o tem ajuda.");
+    if (Application)
+        Application->HelpContext(helpFile_, context);
+}
+
 void TCustomForm::DoCreate()
 {
     if (OnCreate)
@@ -365,6 +395,11 @@ void TApplication::LogCurrentFailure() const
     } catch (...) {
         OnLog("Falha de tipo desconhecido.", "");
     }
+}
+
+void TApplication::HelpContext(const AnsiString& helpFile, int context)
+{
+    backend_.ShowHelp({helpFile, context, FindHelpPage(HelpDirectory, helpFile, context)});
 }
 
 void TApplication::ReleaseForm(TCustomForm* form)

@@ -59,6 +59,11 @@ public:
     void Close();
     void Release();
 
+    // Keys no control used: F1 shows the help of the focused control (its HelpContext, else its
+    // parents', else the form's) from the form's HelpFile.
+    bool KeyDown(TKey key, TShiftState shift) override;
+    void ShowHelp(const TWinControl* from);
+
     // The creation event, run by the application after the descriptions are applied.
     void DoCreate();
     void DoActivate();
@@ -173,6 +178,11 @@ public:
     // Logs the failure being handled; call it inside a catch block.
     void LogCurrentFailure() const;
     void ReleaseForm(TCustomForm* form);
+
+    // Where help files' pages are (Help.h), a UTF-8 path.
+    std::string HelpDirectory;
+    // Shows the page of the help file's context through the backend; EHelpError when it has none.
+    void HelpContext(const AnsiString& helpFile, int context);
 
 private:
     void setUpForm(TCustomForm* form);

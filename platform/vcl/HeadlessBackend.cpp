@@ -150,3 +150,11 @@ bool THeadlessBackend::EditReport(TReportEditRequest& request)
         recordReport("edit", *request.Preview);
     return false;
 }
+
+void THeadlessBackend::ShowHelp(const THelpRequest& request)
+{
+    TInteraction i = begin("help", request.HelpFile);
+    i.Context = request.Context;
+    i.Path = request.Page;
+    record(i);
+}

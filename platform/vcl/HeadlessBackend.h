@@ -8,15 +8,16 @@
 #include <utility>
 
 struct TInteraction {
-    AnsiString Kind;  // "message", "search", "picker", "prompt", "savefile", "report"
-    AnsiString Text;  // the message, the list's title, the prompt
+    AnsiString Kind;  // "message", "search", "picker", "prompt", "savefile", "report", "help"
+    AnsiString Text;  // the message, the list's title, the prompt, the help file
     AnsiString Focus; // the focused control of the active form, "" for none
     size_t Rows = 0;  // rows offered (search, picker) or laid out (report)
     AnsiString List;  // picker: the incoming list
     AnsiString Action; // report: "preview", "print", "save", "edit"
     AnsiString Report; // report: its title
     std::vector<std::pair<AnsiString, AnsiString>> Params;
-    AnsiString Path;   // report saved: the file
+    AnsiString Path;   // report saved: the file; help: the page (UTF-8)
+    int Context = 0;   // help: the context asked for
 };
 
 struct TAnswer {
@@ -60,6 +61,8 @@ public:
     bool EditReport(TReportEditRequest& request) override;
     void ReportSaved(const TReportDocument& document, const AnsiString& path) override;
     std::optional<std::string> TakeFailure() override { return std::exchange(failure_, std::nullopt); }
+    // Recorded; it needs no answer.
+    void ShowHelp(const THelpRequest& request) override;
 
 private:
     [[noreturn]] void fail(const std::string& what);

@@ -1,7 +1,6 @@
 #include "Reader.h"
 
 #include "ClassBuilder.h"
-#include "Controls.h"
 #include "Package.h"
 
 void TReaderContext::Error(std::string_view what) const
@@ -129,7 +128,7 @@ TComponent* childFor(TComponent* root, TComponent* parent, const FormObject& chi
     TComponent* created = cls->Create(root);
     try {
         created->SetName(child.Name);
-        if (parent != root || dynamic_cast<TControl*>(created))
+        if (parent != root || created->HasParent())
             created->SetParentComponent(parent);
         // The published field of the same name receives the component.
         if (const TFieldInfo* f = root->ClassType().FindField(child.Name); f && !f->Assign(root, created))

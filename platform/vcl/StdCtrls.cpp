@@ -1,6 +1,9 @@
 #include "StdCtrls.h"
 
 #include "ClassBuilder.h"
+#include "Forms.h"
+
+#include <algorithm>
 
 TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {}
 
@@ -8,6 +11,13 @@ void TLabel::Notification(TComponent* c, bool removing)
 {
     if (removing)
         Forget(focusControl_, c);
+}
+
+bool TLabel::MouseDown()
+{
+    if (focusControl_)
+        focusControl_->FocusByClick();
+    return false;
 }
 
 TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner)
@@ -54,20 +64,46 @@ void TCustomEdit::KeyPress(char ch)
         userChanged();
 }
 
-void TCustomEdit::KeyDown(TKey key)
+bool TCustomEdit::KeyDown(TKey key, TShiftState shift)
 {
+    const bool extend = (shift & ssShift) != 0;
+    if (shift & (ssCtrl | ssAlt)) {
+        if (key == TKey::A && shift == ssCtrl) {
+            SelectAll();
+            return true;
+        }
+        return false; // shortcuts of the form
+    }
     bool changed = false;
     switch (key) {
     case TKey::Backspace: changed = !readOnly_ && state_.Backspace(); break;
     case TKey::Delete: changed = !readOnly_ && state_.Delete(); break;
-    case TKey::Home: state_.SetCursor(0); break;
-    case TKey::End: state_.SetCursor(state_.EditText().size()); break;
-    case TKey::Left: if (state_.Cursor() > 0) state_.SetCursor(state_.Cursor() - 1); break;
-    case TKey::Right: state_.SetCursor(state_.Cursor() + 1); break;
-    default: break;
+    case TKey::Home: state_.SetCursor(0, extend); break;
+    case TKey::End: state_.SetCursor(state_.EditText().size(), extend); break;
+    case TKey::Left: state_.SetCursor(state_.Cursor() > 0 ? state_.Cursor() - 1 : 0, extend); break;
+    case TKey::Right: state_.SetCursor(state_.Cursor() + 1, extend); break;
+    case TKey::Space: KeyPress(' '); return true;
+    default: return false;
     }
     if (changed)
         userChanged();
+    else
+        Changed(TChange::Text); // the caret moved
+    return true;
+}
+
+void TCustomEdit::SetSelection(size_t start, size_t length)
+{
+    state_.Select(start, length);
+    Changed(TChange::Text);
+}
+
+void TCustomEdit::GotFocus() { SelectAll(); }
+
+void TCustomEdit::ClickAt(size_t pos)
+{
+    state_.ClickAt(pos);
+    Changed(TChange::Text);
 }
 
 void TCustomEdit::ClearByUser()
@@ -103,6 +139,48 @@ void TRadioButton::Click()
     TWinControl::Click();
 }
 
+bool TRadioButton::KeyDown(TKey key, TShiftState shift)
+{
+    if (shift != ssNone)
+        return false;
+    if (key == TKey::Space) {
+        Click();
+        return true;
+    }
+    const bool next = key == TKey::Down || key == TKey::Right;
+    const bool previous = key == TKey::Up || key == TKey::Left;
+    if ((!next && !previous) || !parent_)
+        return false;
+    std::vector<TRadioButton*> group;
+    for (TWinControl* sibling : parent_->TabList())
+        if (auto* r = dynamic_cast<TRadioButton*>(sibling); r && r->CanFocus())
+            group.push_back(r);
+    const auto at = std::find(group.begin(), group.end(), this);
+    if (group.size() < 2 || at == group.end())
+        return true;
+    const size_t i = static_cast<size_t>(at - group.begin());
+    TRadioButton* target = group[(i + (next ? 1 : group.size() - 1)) % group.size()];
+    TCustomForm* form = ParentForm();
+    form->FocusControl(target);
+    if (form->ActiveControl() == target) // an exit check may have kept the focus here
+        target->Click();
+    return true;
+}
+
+bool TRadioButton::MouseDown()
+{
+    pressed_ = FocusByClick();
+    return false; // the widget would check itself
+}
+
+void TRadioButton::MouseUp(bool inside)
+{
+    const bool clicked = pressed_ && inside && ParentForm() && ParentForm()->ActiveControl() == this;
+    pressed_ = false;
+    if (clicked)
+        Click();
+}
+
 TComboBox::TComboBox(TComponent* owner) : TWinControl(owner)
 {
     color_ = clWindow;
@@ -135,12 +213,23 @@ void TComboBox::SelectByUser(int index)
         OnChange(this);
 }
 
-void TComboBox::KeyDown(TKey key)
+bool TComboBox::KeyDown(TKey key, TShiftState shift)
 {
-    if (key == TKey::Right)
-        SelectByUser(itemIndex_ + 1);
-    else if (key == TKey::Left)
-        SelectByUser(itemIndex_ - 1);
+    if (IsDropDownKey(key, shift)) {
+        Changed(TChange::DropDown);
+        return true;
+    }
+    if (shift != ssNone)
+        return false;
+    switch (key) {
+    case TKey::Right:
+    case TKey::Down: SelectByUser(itemIndex_ + 1); return true;
+    case TKey::Left:
+    case TKey::Up: SelectByUser(itemIndex_ - 1); return true;
+    case TKey::Home: SelectByUser(0); return true;
+    case TKey::End: SelectByUser(items_.Count() - 1); return true;
+    default: return false;
+    }
 }
 
 static void ignoreValue(TControl&, const FormValue&, TReaderContext&) {}

@@ -12,6 +12,8 @@ public:
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool v) { autoSize_ = v; }
     void Notification(TComponent* c, bool removing) override;
+    // A click on the label moves the focus into its focus control.
+    bool MouseDown() override;
 
 private:
     TWinControl* focusControl_ = nullptr;
@@ -34,9 +36,20 @@ public:
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v) { readOnly_ = v; }
     size_t CursorPosition() const { return state_.Cursor(); }
+    size_t SelStart() const { return state_.SelStart(); }
+    size_t SelLength() const { return state_.SelLength(); }
+    void SetSelection(size_t start, size_t length);
+    void SelectAll() { SetSelection(0, EditText().size()); }
 
+    // Typed characters replace the selection; the editing and moving keys act on the text,
+    // Shift extends the selection, Ctrl+A selects all.
     void KeyPress(char ch) override;
-    void KeyDown(TKey key) override;
+    bool KeyDown(TKey key, TShiftState shift) override;
+    // Entering the field by a key or from code selects its text, so typing replaces it.
+    void GotFocus() override;
+    bool MouseDown() override { return FocusByClick(); }
+    // The caret where a click at pos puts it: a click past the text goes to the first free position.
+    void ClickAt(size_t pos);
     // Select all, delete: a user edit.
     void ClearByUser();
 
@@ -81,9 +94,15 @@ public:
     bool Checked() const { return checked_; }
     void SetChecked(bool v);
     void Click() override;
+    // Space clicks the button; the arrows move through the group's buttons and check the one reached.
+    bool KeyDown(TKey key, TShiftState shift) override;
+    // A press focuses the button, a release over it clicks it.
+    bool MouseDown() override;
+    void MouseUp(bool inside) override;
 
 private:
     bool checked_ = false;
+    bool pressed_ = false;
 };
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList };
@@ -101,7 +120,12 @@ public:
     void SetStyle(TComboBoxStyle s) { style_ = s; }
     // The user picks an item: OnChange follows.
     void SelectByUser(int index);
-    void KeyDown(TKey key) override;
+    // The arrows choose the next or previous item, F4 or Alt+Down opens the list; other keys do
+    // nothing (a typed letter would change the choice unseen).
+    bool KeyDown(TKey key, TShiftState shift) override;
+    bool MouseDown() override { return FocusByClick(); }
+    // The wheel would change the choice behind the user's back: the box keeps it.
+    bool MouseWheel() override { return true; }
     TNotifyEvent OnChange;
 
 private:

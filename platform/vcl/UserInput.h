@@ -5,16 +5,29 @@
 #include "StdCtrls.h"
 
 namespace User {
-// A click into the control: its form comes to the front and the focus moves there. False when
-// the control cannot take the focus (a click on a disabled field does nothing).
+// A click into the control, with no place in it: its form comes to the front and the focus moves
+// there (an edit's caret goes where a click past its text puts it). False when the control cannot
+// take the focus (a click on a disabled field does nothing).
 bool Focus(TWinControl* control);
 // A click on a button, radio button or other control; controls that take the focus get it first
 // and the click happens only if they hold it then.
 void Click(TControl* control);
-// Keystrokes to the control holding the focus after focusing the given one.
+// The primary mouse button pressed on the control, and released (inside it or not): the control
+// decides what they do. MouseDown answers whether the widget's own handling may follow.
+bool MouseDown(TControl* control);
+void MouseUp(TControl* control, bool inside);
+// A click at a place in an edit that holds the focus, or a stretch selected with the mouse.
+void ClickAt(TCustomEdit* edit, size_t pos);
+void SelectText(TCustomEdit* edit, size_t start, size_t length);
+// Keystrokes to the control holding the focus; a click into the control comes first unless it
+// holds the focus already.
 void Type(TWinControl* control, std::string_view text);
 void Clear(TCustomEdit* control);
-void Key(TWinControl* control, TKey key);
+// A key to the control holding the focus (after the same click): Tab and Shift+Tab move the focus;
+// a key the control does not use is a shortcut of a button on the form (which acts as a click,
+// leaving the focus where it is), else the form's (F1 help, Esc on a dialog). False when nothing
+// used the key.
+bool Key(TWinControl* control, TKey key, TShiftState shift = ssNone);
 void Select(TComboBox* combo, int index);
 // The close box.
 void Close(TCustomForm* form);

@@ -2,6 +2,7 @@
 // real widgets, and the tests act through Qt's keys and clicks.
 #include "AppFixture.h"
 
+#include "DateLineEdit_p.h"
 #include "Forms.h"
 #include "HostSession.h"
 #include "QtBackend.h"
@@ -9,6 +10,8 @@
 #include "StdCtrls.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -20,8 +23,10 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QtTest/QTest>
 
+#include <cmath>
 #include <memory>
 
 namespace
@@ -298,6 +303,78 @@ TEST_F(DialogWindowTest, AClickOnTheBranchSearchButtonLeavesQtsFocusAndListsTheB
     EXPECT_EQ(QApplication::focusWidget(), code);
     EXPECT_EQ(shown.size(), 1) << "the exit check ran";
     EXPECT_EQ(widgetText(code).trimmed(), "9");
+}
+
+double luminance(const QColor& c)
+{
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(DialogWindowTest, TheHintsNameTheKeysTheFocusIsMarkedTheDisabledNameReadsAndF1OpensTheHelp)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    const std::pair<const char*, const char*> hints[] = {
+        {"sbtPreview", "Visualizar (F5)"},     {"sbtPrint", "Imprimir (Ctrl+P)"},
+        {"sbtSalvarComo", "Salvar como (Ctrl+S)"}, {"sbtReportEdit", "Editar relatório (Ctrl+E)"},
+        {"btnFilial", "Pesquisar (F4)"},       {"btnCliente", "Pesquisar (F4)"}};
+    for (const auto& [name, hint] : hints)
+        EXPECT_EQ(widget(name)->toolTip(), u(hint)) << name;
+
+    // The focused control is framed, whatever the style draws of its own.
+    for (const char* name : {"medCdFilial", "rbtTodosCliente", "depDtPedIni"}) {
+        QWidget* focused = widget(name);
+        auto* frame = focused->parentWidget()->findChild<QWidget*>("focusFrame", Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(frame) << name;
+        EXPECT_TRUE(frame->isVisible()) << name;
+        EXPECT_EQ(frame->geometry(), focused->geometry().adjusted(-2, -2, 2, 2)) << name;
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+
+    QWidget* name = widget("edtNmFilial");
+    EXPECT_FALSE(name->isEnabled());
+    EXPECT_GE(contrast(name->palette().color(QPalette::Disabled, QPalette::Text),
+                       name->palette().color(QPalette::Disabled, QPalette::Base)),
+              4.5);
+
+    QTest::keyClick(widget("depDtPedIni"), Qt::Key_F1);
+    THelpWindow* help = backend->HelpWindow();
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->Browser()->source().toLocalFile().endsWith("/PEDHelp/12203400.html"));
+    EXPECT_TRUE(help->Browser()->toPlainText().contains(u("Verificações e mensagens")));
+    EXPECT_EQ(activeControl(), "depDtPedIni");
+    help->close();
+}
+
+TEST_F(DialogWindowTest, F4OrAltDownOpensTheDateFieldsCalendarAndTheChoosersListWithTheFocusKept)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    auto* date = dynamic_cast<TDateLineEdit*>(widget("depDtPedIni"));
+    ASSERT_TRUE(date);
+    QTest::keyClick(widget("medCdFilial"), Qt::Key_Tab);
+    QTest::keyClick(widget("rbtTodosCliente"), Qt::Key_Tab);
+    ASSERT_EQ(activeControl(), "depDtPedIni");
+    QTest::keyClick(date, Qt::Key_F4);
+    ASSERT_TRUE(date->Calendar());
+    EXPECT_TRUE(date->Calendar()->isVisible());
+    EXPECT_EQ(activeControl(), "depDtPedIni");
+    date->Calendar()->window()->close();
+    settle();
+    auto* chooser = qobject_cast<QComboBox*>(widget("cbbReportNames"));
+    ASSERT_TRUE(chooser);
+    QTest::keyClick(date, Qt::Key_Tab);
+    QTest::keyClick(widget("depDtPedFin"), Qt::Key_Tab);
+    ASSERT_EQ(activeControl(), "cbbReportNames");
+    QTest::keyClick(chooser, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(chooser->view()->isVisible());
+    chooser->hidePopup();
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST_F(FocusForm, TabFollowsTabOrderAndSkipsWhatCannotTakeTheFocus)
     edits[1]->SetEnabled(false);
     User::Key(edits[0], TKey::Tab);
     EXPECT_EQ(form->ActiveControl(), edits[2]); // edt1 disabled: wraps to edt2
-    User::Key(edits[2], TKey::ShiftTab);
+    User::Key(edits[2], TKey::Tab, ssShift);
     EXPECT_EQ(form->ActiveControl(), edits[0]);
 }
 

@@ -50,7 +50,7 @@ TDateLineEdit::TDateLineEdit(TCustomEdit& edit, IDateEditExtras& extras, TUserEv
     button_->setFocusPolicy(Qt::NoFocus);
     button_->setCursor(Qt::ArrowCursor);
     button_->setAutoRaise(true);
-    button_->setToolTip(QStringLiteral("Calendário"));
+    button_->setToolTip(QStringLiteral("Calendário (F4)"));
     connect(button_, &QToolButton::clicked, this, [this] { openCalendar(); });
     SetButtonPicture();
     Redisplay();
@@ -112,6 +112,14 @@ void TDateLineEdit::openCalendar()
     // check of the field left.
     run([edit] { User::Focus(edit); });
     if (!Control() || edit->ParentForm()->ActiveControl() != edit)
+        return;
+    ShowCalendar();
+}
+
+void TDateLineEdit::ShowCalendar()
+{
+    TCustomEdit* edit = Control();
+    if (!edit || popup_)
         return;
     auto* popup = new TCalendarPopup(this);
     TDateTime current;

@@ -18,6 +18,8 @@ public:
     QToolButton* CalendarButton() const { return button_; }
     // The open calendar, null while none is open.
     QCalendarWidget* Calendar() const;
+    // The control asked for its calendar (F4, Alt+Down): it opens under the field.
+    void ShowCalendar();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,5 +1,7 @@
 #include "FormWindow_p.h"
 
+#include "Frames_p.h"
+#include "MaskedLineEdit_p.h"
 #include "Peers_p.h"
 #include "QtBackend.h"
 #include "QtConvert_p.h"
@@ -12,14 +14,24 @@
 #include <QMouseEvent>
 
 namespace {
-// Controls that a click puts the focus into; containers (panels, group boxes) take none.
-bool takesClickFocus(const TControl& c)
+bool fixedSize(TFormBorderStyle s) { return s == bsSingle || s == bsDialog || s == bsToolWindow || s == bsNone; }
+
+Qt::WindowFlags windowFlags(Qt::WindowType kind, TFormBorderStyle border)
 {
-    return dynamic_cast<const TCustomEdit*>(&c) || dynamic_cast<const TComboBox*>(&c) ||
-           dynamic_cast<const TRadioButton*>(&c);
+    Qt::WindowFlags flags = kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint;
+    if (border != bsDialog)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (!fixedSize(border))
+        flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
 }
 
-bool fixedSize(TFormBorderStyle s) { return s == bsSingle || s == bsDialog || s == bsToolWindow || s == bsNone; }
+// Keys that a line edit keeps for itself: the clipboard's.
+bool clipboardKey(const QKeyEvent& key)
+{
+    return key.matches(QKeySequence::Copy) || key.matches(QKeySequence::Cut) || key.matches(QKeySequence::Paste);
+}
 } // namespace
 
 TFormWindow::TFormWindow(TQtBackend& backend, TCustomForm& form, QMdiArea* area)
@@ -59,26 +71,14 @@ void TFormWindow::Show()
             sub_ = new QMdiSubWindow;
             sub_->setAttribute(Qt::WA_DeleteOnClose, false);
             sub_->setWidget(client_);
-            Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-            if (form_.BorderStyle() != bsDialog)
-                flags |= Qt::WindowMinimizeButtonHint;
-            if (!fixedSize(form_.BorderStyle()))
-                flags |= Qt::WindowMaximizeButtonHint;
-            area_->addSubWindow(sub_, flags);
+            area_->addSubWindow(sub_, windowFlags(Qt::SubWindow, form_.BorderStyle()));
             sub_->installEventFilter(this);
             connect(area_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* s) {
                 if (s && s == sub_)
                     activatedByQt();
             });
         } else {
-            Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-            if (form_.BorderStyle() != bsDialog)
-                flags |= Qt::WindowMinimizeButtonHint;
-            if (!fixedSize(form_.BorderStyle()))
-                flags |= Qt::WindowMaximizeButtonHint;
-            client_->setWindowFlags(flags);
+            client_->setWindowFlags(windowFlags(Qt::Window, form_.BorderStyle()));
             client_->installEventFilter(this);
         }
         auto peer = CreateFormPeer(form_, client_, *this);
@@ -196,6 +196,25 @@ void TFormWindow::FocusActiveControl()
         target = client_;
     if (QApplication::focusWidget() != target)
         target->setFocus(Qt::OtherFocusReason);
+    showFocusFrame(target == client_ ? nullptr : target);
+}
+
+// Drawn by us rather than left to the style: not every style shows the focus of a radio button
+// or a combo box, and Qt's own marks come only after Tab, while our moves are all Qt's "other".
+void TFormWindow::showFocusFrame(QWidget* target)
+{
+    if (!target) {
+        if (focusFrame_)
+            focusFrame_->hide();
+        return;
+    }
+    if (!focusFrame_ || focusFrame_->parentWidget() != target->parentWidget()) {
+        delete focusFrame_;
+        focusFrame_ = new TFocusFrame(target->parentWidget());
+    }
+    focusFrame_->setGeometry(target->geometry().adjusted(-2, -2, 2, 2));
+    focusFrame_->show();
+    focusFrame_->raise();
 }
 
 void TFormWindow::detachPeers(TControl& control)
@@ -259,7 +278,7 @@ bool TFormWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: return mousePress(control, event);
     case QEvent::MouseButtonRelease: return mouseRelease(control, event);
-    case QEvent::Wheel: return dynamic_cast<TComboBox*>(&control) != nullptr; // would change the choice
+    case QEvent::Wheel: return control.MouseWheel();
     default: return false;
     }
 }
@@ -282,97 +301,61 @@ bool TFormWindow::filterFrame(QEvent* event)
     }
 }
 
+// The primary button goes to the control; the others do nothing here.
 bool TFormWindow::mousePress(TControl& control, QEvent* event)
 {
-    if (auto* label = dynamic_cast<TLabel*>(&control)) {
-        if (TWinControl* target = label->FocusControl())
-            RunUserEvent([target] { User::Focus(target); });
+    if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton || !Application)
         return true;
+    TControl* c = &control;
+    bool widgetToo = false;
+    // Qt's focus follows only a press that moved the controls' focus: pulled back on every press,
+    // it would stay behind a dialog that the press of a button is about to open.
+    const TWinControl* before = form_.ActiveControl();
+    try {
+        widgetToo = User::MouseDown(c);
+    } catch (const std::exception& e) {
+        backend_.reportFailure(e.what());
     }
-    auto* w = dynamic_cast<TWinControl*>(&control);
-    if (!w || !takesClickFocus(*w))
-        return false;
-    if (dynamic_cast<TRadioButton*>(w)) {
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            pressed_ = w;
+    if (form_.ActiveControl() != before)
+        backend_.SyncFocus();
+    if (destroyed_ || !WidgetOf(c))
         return true;
-    }
-    if (!(form_.Active() && form_.ActiveControl() == w))
-        RunUserEvent([w] { User::Focus(w); });
-    if (destroyed_ || !WidgetOf(w))
-        return true;
-    // The widget sees the press (the cursor placed, the list opened) only when the focus stayed.
-    return !(form_.ActiveControl() == w && w->CanFocus());
+    pressed_ = c;
+    pressSeen_ = widgetToo;
+    return !widgetToo;
 }
 
 bool TFormWindow::mouseRelease(TControl& control, QEvent* event)
 {
-    if (dynamic_cast<TLabel*>(&control))
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
         return true;
-    auto* radio = dynamic_cast<TRadioButton*>(&control);
-    if (!radio)
-        return false;
-    const bool clicked = pressed_ == radio && WidgetOf(radio) &&
-                         WidgetOf(radio)->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (pressed_ != &control)
+        return true;
     pressed_ = nullptr;
-    if (clicked)
-        RunUserEvent([radio] { User::Click(radio); });
+    if (pressSeen_)
+        return false; // the widget took the press, it takes the release (a button's click)
+    const bool inside = WidgetOf(&control)->rect().contains(mouse->position().toPoint());
+    TControl* c = &control;
+    RunUserEvent([c, inside] { User::MouseUp(c, inside); });
     return true;
 }
 
+// Every key the controls know goes to them; a line edit keeps the text typed and the clipboard.
 bool TFormWindow::keyPress(TControl& control, QEvent* event)
 {
     auto* w = dynamic_cast<TWinControl*>(&control);
     if (!w)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    auto send = [this, w](TKey k) {
-        RunUserEvent([w, k] { User::Key(w, k); });
-        return true;
-    };
-    if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
-        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
-        return send(back ? TKey::ShiftTab : TKey::Tab);
-    }
-    if (dynamic_cast<TCustomEdit*>(w))
-        return false; // the line edit sends its own keys
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-        return send(TKey::Enter);
-    if (key->key() == Qt::Key_Escape)
-        return send(TKey::Escape);
-    if (auto* radio = dynamic_cast<TRadioButton*>(w)) {
-        if (key->key() == Qt::Key_Space) {
-            RunUserEvent([radio] { User::Click(radio); });
-            return true;
-        }
-        const bool next = key->key() == Qt::Key_Down || key->key() == Qt::Key_Right;
-        const bool prev = key->key() == Qt::Key_Up || key->key() == Qt::Key_Left;
-        if (!next && !prev)
-            return false;
-        // Arrows move through the buttons of the group and check the one reached.
-        std::vector<TRadioButton*> group;
-        for (TWinControl* sibling : radio->Parent()->TabList())
-            if (auto* r = dynamic_cast<TRadioButton*>(sibling); r && r->CanFocus())
-                group.push_back(r);
-        auto at = std::find(group.begin(), group.end(), radio);
-        if (group.size() < 2 || at == group.end())
-            return true;
-        const size_t i = static_cast<size_t>(at - group.begin());
-        TRadioButton* target = group[(i + (next ? 1 : group.size() - 1)) % group.size()];
-        RunUserEvent([target] { User::Click(target); });
-        return true;
-    }
-    if (dynamic_cast<TComboBox*>(w)) {
-        const bool popup = key->key() == Qt::Key_F4 || ((key->modifiers() & Qt::AltModifier) &&
-                                                        (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up));
-        if (popup)
-            return false;
-        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left)
-            return send(TKey::Left);
-        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Right)
-            return send(TKey::Right);
-        return true; // Qt's own type-to-select would change the choice behind the control's back
-    }
-    return false;
+    const bool edit = dynamic_cast<TMaskedLineEdit*>(WidgetOf(w)) != nullptr;
+    if (edit && clipboardKey(*key))
+        return false;
+    const std::optional<TShortCut> stroke = ToShortCut(*key);
+    if (!stroke)
+        return !edit;
+    if (edit && stroke->Key == TKey::Space && stroke->Shift == ssNone)
+        return false; // typed as a blank
+    RunUserEvent([w, s = *stroke] { User::Key(w, s.Key, s.Shift); });
+    return true;
 }

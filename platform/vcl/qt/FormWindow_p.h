@@ -20,7 +20,6 @@ public:
     TFormWindow(TQtBackend& backend, TCustomForm& form, QMdiArea* area);
     ~TFormWindow() override;
 
-    TCustomForm& Form() const { return form_; }
     // The sub-window or the top-level widget, and the widget of the form's client area.
     QWidget* Frame() const;
     QWidget* Client() const { return client_; }
@@ -53,6 +52,8 @@ private:
     bool mousePress(TControl& control, QEvent* event);
     bool mouseRelease(TControl& control, QEvent* event);
     bool keyPress(TControl& control, QEvent* event);
+    // Qt's focus is on a control's widget: the frame that shows it follows.
+    void showFocusFrame(QWidget* target);
 
     TQtBackend& backend_;
     TCustomForm& form_;
@@ -61,6 +62,8 @@ private:
     QPointer<QWidget> client_;
     std::unordered_map<const TControl*, QPointer<QWidget>> widgets_;
     QHash<QObject*, TControl*> controlOf_;
-    TControl* pressed_ = nullptr; // a radio button pressed, clicked on release
+    TControl* pressed_ = nullptr; // the control the primary button went down on
+    bool pressSeen_ = false;      // ... and whether its widget saw the press
+    QPointer<QWidget> focusFrame_;
     bool destroyed_ = false;
 };

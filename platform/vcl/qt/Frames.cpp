@@ -109,3 +109,19 @@ void TGroupFrame::paintEvent(QPaintEvent*)
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     p.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, title());
 }
+
+TFocusFrame::TFocusFrame(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setObjectName(QStringLiteral("focusFrame"));
+}
+
+void TFocusFrame::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QPen pen(palette().color(QPalette::Active, QPalette::Highlight), 2);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+}

@@ -43,3 +43,13 @@ private:
     TBevelShape shape_ = bsBox;
     TBevelStyle style_ = bsLowered;
 };
+
+// The mark of the control that holds the focus: a frame in the highlight colour around its widget,
+// drawn in every style; it takes no mouse input.
+class TFocusFrame : public QWidget {
+public:
+    explicit TFocusFrame(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

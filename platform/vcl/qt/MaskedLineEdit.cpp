@@ -27,7 +27,14 @@ void TMaskedLineEdit::Redisplay()
     const QString shown = ToQString(edit_->EditText());
     if (text() != shown)
         setText(shown);
-    setCursorPosition(static_cast<int>(std::min<size_t>(edit_->CursorPosition(), shown.size())));
+    const int size = static_cast<int>(shown.size());
+    const int start = static_cast<int>(std::min<size_t>(edit_->SelStart(), shown.size()));
+    const int length = std::min(static_cast<int>(edit_->SelLength()), size - start);
+    const int cursor = static_cast<int>(std::min<size_t>(edit_->CursorPosition(), shown.size()));
+    if (length > 0 && edit_->Focused())
+        cursor == start ? setSelection(start + length, -length) : setSelection(start, length);
+    else
+        setCursorPosition(cursor);
 }
 
 void TMaskedLineEdit::run(const std::function<void()>& event)
@@ -38,8 +45,6 @@ void TMaskedLineEdit::run(const std::function<void()>& event)
     Redisplay();
 }
 
-bool TMaskedLineEdit::allSelected() const { return hasSelectedText() && selectedText() == text(); }
-
 void TMaskedLineEdit::typeText(const QString& text)
 {
     AnsiString typed;
@@ -48,13 +53,8 @@ void TMaskedLineEdit::typeText(const QString& text)
             typed += FromQString(QString(ch));
     if (typed.empty() || !edit_)
         return;
-    const bool replaceAll = allSelected();
     TCustomEdit* edit = edit_;
-    run([edit, typed, replaceAll] {
-        if (replaceAll)
-            User::Clear(edit);
-        User::Type(edit, typed);
-    });
+    run([edit, typed] { User::Type(edit, typed); });
 }
 
 void TMaskedLineEdit::paste()
@@ -71,35 +71,15 @@ void TMaskedLineEdit::keyPressEvent(QKeyEvent* event)
     TCustomEdit* edit = edit_;
     if (event->matches(QKeySequence::Paste))
         return paste();
-    if (event->matches(QKeySequence::SelectAll))
-        return selectAll();
     if (event->matches(QKeySequence::Copy))
         return QLineEdit::keyPressEvent(event);
     if (event->matches(QKeySequence::Cut)) {
         copy();
-        if (allSelected())
-            run([edit] { User::Clear(edit); });
+        if (edit->SelLength() > 0)
+            run([edit] { User::Key(edit, TKey::Delete); });
         return;
     }
-    auto key = [&](TKey k) { run([edit, k] { User::Key(edit, k); }); };
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    switch (event->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-        if (allSelected())
-            run([edit] { User::Clear(edit); });
-        else
-            key(event->key() == Qt::Key_Delete ? TKey::Delete : TKey::Backspace);
-        return;
-    case Qt::Key_Home: return key(TKey::Home);
-    case Qt::Key_End: return key(TKey::End);
-    case Qt::Key_Left: return key(TKey::Left);
-    case Qt::Key_Right: return key(TKey::Right);
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return key(TKey::Enter);
-    case Qt::Key_Escape: return key(TKey::Escape);
-    default: break;
-    }
     if (plain && !event->text().isEmpty())
         typeText(event->text());
 }
@@ -115,16 +95,17 @@ void TMaskedLineEdit::inputMethodEvent(QInputMethodEvent* event)
 void TMaskedLineEdit::mouseReleaseEvent(QMouseEvent* event)
 {
     QLineEdit::mouseReleaseEvent(event);
-    if (!edit_ || hasSelectedText() || edit_->ParentForm()->ActiveControl() != edit_)
+    if (!edit_ || event->button() != Qt::LeftButton || !edit_->Focused())
         return;
-    // A click places the control's cursor where Qt placed its own.
-    const size_t target = static_cast<size_t>(cursorPosition());
+    // The control takes the caret or the selection where Qt's mouse handling put its own; the
+    // control's rule may move the caret (a click past the text goes to the first free position).
     TCustomEdit* edit = edit_;
-    run([edit, target] {
-        Application->Dispatch([edit, target] {
-            edit->KeyDown(TKey::Home);
-            for (size_t i = 0; i < target && edit->CursorPosition() < target; ++i)
-                edit->KeyDown(TKey::Right);
-        });
-    });
+    if (hasSelectedText()) {
+        const auto start = static_cast<size_t>(selectionStart());
+        const auto length = static_cast<size_t>(selectedText().size());
+        run([edit, start, length] { User::SelectText(edit, start, length); });
+    } else {
+        const auto pos = static_cast<size_t>(cursorPosition());
+        run([edit, pos] { User::ClickAt(edit, pos); });
+    }
 }

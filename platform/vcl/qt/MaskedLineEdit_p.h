@@ -1,6 +1,7 @@
 #pragma once
-// The line edit of a TCustomEdit: it shows the control's edit text and cursor and sends every
-// key to the control, so the control's mask code decides what the field holds.
+// The line edit of a TCustomEdit: it shows the control's edit text, caret and selection, and sends
+// what is typed, pasted and clicked to the control, so the control's mask code decides what the
+// field holds. The other keys reach the control through the form's window.
 #include "EventSink_p.h"
 #include "StdCtrls.h"
 
@@ -12,7 +13,7 @@ public:
     // The control is going away: the widget stays inert until Qt deletes it.
     void Detach();
     TCustomEdit* Control() const { return edit_; }
-    // Text and cursor as the control holds them.
+    // Text, caret and selection as the control holds them.
     virtual void Redisplay();
 
 protected:
@@ -23,7 +24,6 @@ protected:
     void run(const std::function<void()>& event);
 
 private:
-    bool allSelected() const;
     void typeText(const QString& text);
     void paste();
 

@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace {
 
 // Captions show no mnemonic: "&Filial" reads "Filial", "&&" a single '&'. Qt would otherwise
@@ -32,13 +34,24 @@ QString captionText(const AnsiString& caption)
 
 QString buttonText(const AnsiString& caption) { return captionText(caption).replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
-void setTextColour(QWidget* w, const QColor& c)
+// A grey that still reads, at 4.5:1 or better, on the background: a disabled control looks
+// disabled but its text stays legible (the branch name is shown in a disabled field).
+QColor readableDisabledText(const QColor& background)
+{
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const double luminance = 0.2126 * linear(background.redF()) + 0.7152 * linear(background.greenF()) +
+                             0.0722 * linear(background.blueF());
+    return luminance > 0.4 ? QColor(0x5A, 0x5A, 0x5A) : QColor(0xA8, 0xA8, 0xA8);
+}
+
+void setTextColour(QWidget* w, const QColor& c, const QColor& background)
 {
     QPalette p = w->palette();
-    // The disabled group keeps Qt's grey, so disabled controls read as disabled.
     for (auto group : {QPalette::Active, QPalette::Inactive})
         for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             p.setColor(group, role, c);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, readableDisabledText(background));
     w->setPalette(p);
 }
 
@@ -99,9 +112,11 @@ protected:
     void apply(TChange what) override
     {
         if (what == TChange::Hint)
-            return dateEdit_->SetHint(HintText(control_.Hint()));
+            return dateEdit_->SetHint(HintText(control_.ShownHint()));
         if (what == TChange::Glyph)
             return dateEdit_->SetButtonPicture();
+        if (what == TChange::DropDown)
+            return dateEdit_->ShowCalendar();
         TEditPeer::apply(what);
     }
 
@@ -158,6 +173,8 @@ protected:
         }
         if (what == TChange::Items || what == TChange::Text)
             view_->setCurrentIndex(combo_.ItemIndex());
+        if (what == TChange::DropDown)
+            view_->showPopup();
     }
 
 private:
@@ -355,14 +372,15 @@ void TQtPeer::apply(TChange what)
         p.setColor(backgroundRole(), ToQColor(control_.Color()));
         widget_->setPalette(p);
         widget_->setAutoFillBackground(fillsBackground());
+        setTextColour(widget_, ToQColor(control_.EffectiveFont().Color()), ToQColor(control_.Color()));
         break;
     }
     case TChange::Font:
         widget_->setFont(ToQFont(control_.EffectiveFont()));
-        setTextColour(widget_, ToQColor(control_.EffectiveFont().Color()));
+        setTextColour(widget_, ToQColor(control_.EffectiveFont().Color()), ToQColor(control_.Color()));
         break;
     // Shown whatever ShowHint says: a tooltip is harmless.
-    case TChange::Hint: widget_->setToolTip(HintText(control_.Hint())); break;
+    case TChange::Hint: widget_->setToolTip(HintText(control_.ShownHint())); break;
     default: break;
     }
 }

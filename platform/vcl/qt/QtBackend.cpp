@@ -1,6 +1,7 @@
 #include "QtBackend.h"
 
 #include "FormWindow_p.h"
+#include "HelpWindow.h"
 #include "MessageDialogs.h"
 #include "PickerDialog.h"
 #include "PreviewDialog.h"
@@ -58,6 +59,7 @@ TQtBackend::~TQtBackend()
     windows_.clear();
     if (busyCursor_)
         QApplication::restoreOverrideCursor();
+    delete helpWindow_;
 }
 
 void TQtBackend::SetMdiArea(QMdiArea* mdiArea) { mdiArea_ = mdiArea; }
@@ -189,6 +191,16 @@ void TQtBackend::CursorChanged(int cursor)
     else
         QApplication::restoreOverrideCursor();
     busyCursor_ = busy;
+}
+
+void TQtBackend::ShowHelp(const THelpRequest& request)
+{
+    if (!helpWindow_) {
+        // Its own window, not a child of the main one, so that it can stand beside it.
+        helpWindow_ = new THelpWindow;
+        helpWindow_->setAttribute(Qt::WA_QuitOnClose, false);
+    }
+    helpWindow_->ShowPage(QString::fromStdString(request.Page));
 }
 
 QWidget* TQtBackend::dialogParent() const

@@ -4,6 +4,7 @@
 // real dialogs. The controls stay the truth: the widgets show their state and send every key and
 // click back to them through the application's dispatch.
 #include "Backend.h"
+#include "HelpWindow.h"
 
 #include <QImage>
 #include <QPointer>
@@ -36,6 +37,8 @@ public:
     QWidget* ControlWidget(const TControl* control) const;
     // The form's window as it looks now, frame and title included.
     QImage Grab(const TCustomForm* form) const;
+    // The help window, null until help was asked for.
+    THelpWindow* HelpWindow() const { return helpWindow_; }
 
     // Called with each modal dialog once it is on screen, from inside its event loop: to grab it
     // for a picture, or to answer it in a test. The dialog stays open until someone closes it.
@@ -54,6 +57,7 @@ public:
     void FormRefreshed(TCustomForm* form) override;
     void FocusChanged(TCustomForm* form, TWinControl* control) override;
     void CursorChanged(int cursor) override;
+    void ShowHelp(const THelpRequest& request) override;
 
     void ShowMessage(TMessageKind kind, const AnsiString& text) override;
     void ShowFailure(const AnsiString& text, const AnsiString& detail) override;
@@ -75,6 +79,7 @@ private:
     void reportFailure(const char* what);
 
     QPointer<QMdiArea> mdiArea_;
+    QPointer<THelpWindow> helpWindow_;
     std::map<const TCustomForm*, TFormWindow*> windows_;
     int driving_ = 0;        // inside a form event of the controls: Qt's echoes of it are ignored
     bool busyCursor_ = false; // the hourglass override is on

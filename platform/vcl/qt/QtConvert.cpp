@@ -45,6 +45,35 @@ QFont ToQFont(const TFont& font)
     return f;
 }
 
+std::optional<TShortCut> ToShortCut(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers m = event.modifiers();
+    TShiftState shift = ssNone;
+    if (m & Qt::ShiftModifier)
+        shift |= ssShift;
+    if (m & Qt::ControlModifier)
+        shift |= ssCtrl;
+    if (m & Qt::AltModifier)
+        shift |= ssAlt;
+    static const std::pair<int, TKey> named[] = {
+        {Qt::Key_Tab, TKey::Tab},       {Qt::Key_Return, TKey::Enter},     {Qt::Key_Enter, TKey::Enter},
+        {Qt::Key_Escape, TKey::Escape}, {Qt::Key_Backspace, TKey::Backspace}, {Qt::Key_Delete, TKey::Delete},
+        {Qt::Key_Home, TKey::Home},     {Qt::Key_End, TKey::End},          {Qt::Key_Left, TKey::Left},
+        {Qt::Key_Right, TKey::Right},   {Qt::Key_Up, TKey::Up},            {Qt::Key_Down, TKey::Down},
+        {Qt::Key_PageUp, TKey::PageUp}, {Qt::Key_PageDown, TKey::PageDown}, {Qt::Key_Space, TKey::Space}};
+    const int key = event.key();
+    if (key == Qt::Key_Backtab)
+        return TShortCut{TKey::Tab, shift | ssShift};
+    for (const auto& [qt, k] : named)
+        if (qt == key)
+            return TShortCut{k, shift};
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return TShortCut{static_cast<TKey>(static_cast<int>(TKey::F1) + (key - Qt::Key_F1)), shift};
+    if (key >= Qt::Key_A && key <= Qt::Key_Z && (shift & (ssCtrl | ssAlt)))
+        return TShortCut{static_cast<TKey>('A' + (key - Qt::Key_A)), shift};
+    return std::nullopt;
+}
+
 QString HintText(const AnsiString& hint)
 {
     const size_t bar = hint.find('|');

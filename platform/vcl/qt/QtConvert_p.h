@@ -1,8 +1,10 @@
 #pragma once
 // Conversions at the Qt boundary: code page 1252 texts, colours, fonts and glyph pictures.
+#include "Controls.h"
 #include "Graphics.h"
 
 #include <QColor>
+#include <QKeyEvent>
 #include <QFont>
 #include <QPixmap>
 #include <QString>
@@ -15,6 +17,10 @@ QColor ToQColor(TColor color);
 // The family is mapped to one installed here ("MS Sans Serif" to a sans-serif face) at the
 // font's pixel height.
 QFont ToQFont(const TFont& font);
+// A key the controls know, with its modifiers; nullopt for text being typed (a letter, a digit,
+// a blank, with or without Shift) and for keys no control uses.
+std::optional<TShortCut> ToShortCut(const QKeyEvent& event);
+
 // The part of a hint before '|' (the rest is the long hint for a status bar).
 QString HintText(const AnsiString& hint);
 

@@ -1,0 +1,17 @@
+#pragma once
+// The help window: a page of a help file in a text browser, beside the forms. One window serves
+// every request; the links between pages work in it.
+#include <QWidget>
+
+class QTextBrowser;
+
+class THelpWindow : public QWidget {
+public:
+    explicit THelpWindow(QWidget* parent = nullptr);
+    // The page (a local HTML file) comes up in the window, which is shown and raised.
+    void ShowPage(const QString& path);
+    QTextBrowser* Browser() const { return browser_; }
+
+private:
+    QTextBrowser* browser_;
+};
