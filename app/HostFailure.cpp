@@ -1,4 +1,5 @@
 #include "HostFailure.h"
+#include "Database.h"
 
 #include <iostream>
 
@@ -6,7 +7,8 @@ Failure DescribeFailure(const std::exception& e, const QString& fallback)
 {
     const auto* own = dynamic_cast<const Exception*>(&e);
     const QString message = QString::fromStdString(own ? AnsiToUtf8(own->Message()) : std::string(e.what()));
-    if (own && !own->Detail().empty())
+    // A database that cannot be used is always told in its own sentence, with or without the driver's text.
+    if (own && (!own->Detail().empty() || dynamic_cast<const EDatabaseUnusable*>(own)))
         return {message, QString::fromStdString(AnsiToUtf8(own->Detail()))};
     return {fallback, message};
 }

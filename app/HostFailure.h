@@ -26,8 +26,8 @@ struct Failure {
     QString Detail; // the technical text, may be empty
 };
 
-// A failure that carries its own sentence (a detail beside its message) keeps it; any other gets
-// the fallback sentence, and its message becomes the detail.
+// A failure that carries its own sentence (a detail beside its message, or a database that cannot
+// be used) keeps it; any other gets the fallback sentence, and its message becomes the detail.
 Failure DescribeFailure(const std::exception& e, const QString& fallback);
 
 // The host's log: "pedhost: text" on standard error, "Detalhes: detail" on the next line.

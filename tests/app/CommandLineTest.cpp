@@ -123,6 +123,7 @@ TEST_F(CommandLineTest, TheCurrentBranchComesInItsStoredForm)
 // reaches standard error.
 TEST_F(CommandLineTest, APickerFailureIsLoggedAndTheDialogStaysUsable)
 {
+    // Every table is there, so the database opens; the client table lacks its columns.
     const QString path = PathOf("branches-only.db");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "branches-only");
@@ -131,6 +132,8 @@ TEST_F(CommandLineTest, APickerFailureIsLoggedAndTheDialogStaysUsable)
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec("CREATE TABLE FILIAL (CDFILIAL VARCHAR(4), NMFILIAL VARCHAR(30))"));
         ASSERT_TRUE(q.exec("INSERT INTO FILIAL VALUES ('0001', 'Filial Matriz')"));
+        for (const char* table : {"CLIENTE", "PEDIDO", "ITEMPEDIDO"})
+            ASSERT_TRUE(q.exec(QString("CREATE TABLE %1 (OUTRA VARCHAR(1))").arg(table)));
     }
     QSqlDatabase::removeDatabase("branches-only");
     const HostRun run = Run({"script", "-", "--db", path, "--reports", ReportDirectory()},

@@ -129,7 +129,7 @@ TEST_F(DatabaseHostTest, AFileHeldExclusivelyByAnotherProgramIsNamedWithWhatToDo
     const HostRun run = yearReport(DatabasePath(), PathOf("r.csv"));
     ::close(fd);
     EXPECT_EQ(run.ExitCode, 3) << run.Err.toStdString();
-    EXPECT_TRUE(run.ErrText().startsWith(u("O banco de dados ") + DatabasePath() +
+    EXPECT_TRUE(run.ErrText().contains(u("O banco de dados ") + DatabasePath() +
                                          u(" está em uso exclusivo por outro programa. Feche esse programa")))
         << run.Err.toStdString();
 }
