@@ -2,6 +2,7 @@
 
 #include "ClassBuilder.h"
 #include "DB.h"
+#include "PreparedRead.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -133,6 +134,7 @@ void TCustomConnection::disconnect()
     // The data sets' Qt queries must go before the connection does.
     for (TDataSet* ds : std::vector<TDataSet*>(clients_))
         ds->Close();
+    ReleasePreparedReads(*this);
     connected_ = false;
     QSqlDatabase::database(connectionName_, false).close();
     QSqlDatabase::removeDatabase(connectionName_);
