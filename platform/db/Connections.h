@@ -139,10 +139,11 @@ private:
     TIBTransaction* defaultTransaction_ = nullptr;
 };
 
-// The transaction settings of the InterBase path. Qt runs every statement in a transaction of
-// its own and takes no transaction parameters, so Params ("read", "read_committed", "rec_version",
-// "nowait" by default) are kept for what they say: with "read" and no "write" the queries on this
-// transaction refuse every statement but a SELECT.
+// The transaction settings of the InterBase path: Params ("read", "read_committed", "rec_version",
+// "nowait" by default). With "read" and no "write" the queries on this transaction refuse every
+// statement but a SELECT; with "read_committed" too they read in the connection's one long
+// transaction of that kind (PreparedRead.h). Otherwise Qt gives each statement a transaction of
+// its own, since it takes no transaction parameters.
 class TIBTransaction : public TComponent {
     DECLARE_CLASS(TIBTransaction, TComponent)
 public:
