@@ -68,4 +68,5 @@ private:
     void newReport(bool basedOnChosen);
 
     std::vector<TReportDefinitionInfo> definitions_;
+    bool namesFreshFromCreate_ = false;
 };
