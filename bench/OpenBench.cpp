@@ -97,7 +97,10 @@ void writeNode(QXmlStreamWriter& xml, const WidgetNode& node)
     xml.writeTextElement("height", QString::number(node.geometry.height()));
     xml.writeEndElement();
     xml.writeEndElement();
-    const char* textProperty = node.qtClass == "QGroupBox" ? "title" : node.qtClass == "QFrame" ? nullptr : "text";
+    const char* textProperty = node.qtClass == "QGroupBox" ? "title"
+                               : node.qtClass == "QWidget" ? "windowTitle"
+                               : node.qtClass == "QFrame"  ? nullptr
+                                                           : "text";
     if (textProperty && node.qtClass != "QComboBox" && !node.text.isEmpty()) {
         xml.writeStartElement("property");
         xml.writeAttribute("name", textProperty);
@@ -161,8 +164,10 @@ QWidget* buildInCode(const WidgetNode& node, QWidget* parent)
         w = combo;
     } else if (node.qtClass == "QFrame")
         w = new QFrame(parent);
-    else
+    else {
         w = new QWidget(parent);
+        w->setWindowTitle(node.text);
+    }
     w->setObjectName(node.name);
     w->setGeometry(node.geometry);
     if (node.withButton)
@@ -275,8 +280,10 @@ void OpenDialogHeadless(benchmark::State& state)
     });
 }
 
+// As the dialog's window: its fixed client size, its title.
 void showInArea(QWidget* form)
 {
+    form->setFixedSize(form->size());
     QMdiSubWindow* sub = environment->Area().addSubWindow(form);
     sub->show();
     settle();
@@ -287,8 +294,8 @@ void showInArea(QWidget* form)
 void OpenUiLoader(benchmark::State& state)
 {
     guarded(state, [&] {
+        QUiLoader loader; // made once: what is timed is loading the file
         for (auto _ : state) {
-            QUiLoader loader;
             QFile file(environment->UiPath());
             if (!file.open(QIODevice::ReadOnly))
                 throw EInvalidOperation("Cannot read " + FromQString(environment->UiPath()));

@@ -357,10 +357,18 @@ void TQtPeer::apply(TChange what)
         widget_->setAutoFillBackground(fillsBackground());
         break;
     }
-    case TChange::Font:
-        widget_->setFont(ToQFont(control_.EffectiveFont()));
-        setTextColour(widget_, ToQColor(control_.EffectiveFont().Color()));
+    case TChange::Font: {
+        const QColor colour = ToQColor(control_.EffectiveFont().Color());
+        // A control on its parent's font gets it through Qt's own inheritance: setting it on every
+        // widget costs a fifth of building the window (a combo box builds its popup for it).
+        const bool inherited = control_.ParentFont() && !widget_->testAttribute(Qt::WA_SetFont) &&
+                               widget_->parentWidget() && widget_->parentWidget() == window_.WidgetOf(control_.Parent());
+        if (!inherited)
+            widget_->setFont(ToQFont(control_.EffectiveFont()));
+        if (!inherited || widget_->palette().color(QPalette::WindowText) != colour)
+            setTextColour(widget_, colour);
         break;
+    }
     // Shown whatever ShowHint says: a tooltip is harmless.
     case TChange::Hint: widget_->setToolTip(HintText(control_.Hint())); break;
     default: break;
