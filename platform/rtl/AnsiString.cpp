@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <iconv.h>
 #include <algorithm>
 #include <memory>
@@ -45,12 +46,21 @@ std::string convert(std::string_view in, const char* to, const char* from, std::
 constexpr std::string_view kUnknownCharacter = "\xEF\xBF\xBD"; // U+FFFD
 constexpr char kUnknownByte = '?';
 
+// The bytes of a UTF-8 sequence of up to 4 bytes packed into one number, for lookup.
+uint32_t packed(std::string_view sequence)
+{
+    uint32_t key = 0;
+    for (char c : sequence)
+        key = key << 8 | static_cast<unsigned char>(c);
+    return key;
+}
+
 // Code page 1252 is single-byte: the converter's answer for each of the 256 bytes, asked once,
 // gives every conversion. Opening a converter per call cost ten times the conversion itself.
 struct CodePageTables {
     std::string toUtf8[256];
-    // The UTF-8 sequence of every byte the code page defines, sorted for lookup, and its byte.
-    std::vector<std::pair<std::string, char>> fromUtf8;
+    // The packed UTF-8 sequence of every byte the code page defines, sorted, and its byte.
+    std::vector<std::pair<uint32_t, char>> fromUtf8;
 
     CodePageTables()
     {
@@ -59,17 +69,18 @@ struct CodePageTables {
             toUtf8[b] = convert(std::string_view(&byte, 1), "UTF-8", "CP1252", kUnknownCharacter);
             // The converter's way back decides, so a byte counts only where it round-trips.
             if (toUtf8[b] != kUnknownCharacter && convert(toUtf8[b], "CP1252", "UTF-8", "") == std::string(1, byte))
-                fromUtf8.emplace_back(toUtf8[b], byte);
+                fromUtf8.emplace_back(packed(toUtf8[b]), byte);
         }
         std::sort(fromUtf8.begin(), fromUtf8.end());
     }
 
-    // The byte for the UTF-8 sequence, or nothing when the code page has none.
+    // The byte for the UTF-8 sequence (1 to 4 bytes), or nothing when the code page has none.
     std::optional<char> byteOf(std::string_view sequence) const
     {
-        auto it = std::lower_bound(fromUtf8.begin(), fromUtf8.end(), sequence,
-                                   [](const auto& entry, std::string_view s) { return entry.first < s; });
-        if (it != fromUtf8.end() && it->first == sequence)
+        const uint32_t key = packed(sequence);
+        auto it = std::lower_bound(fromUtf8.begin(), fromUtf8.end(), key,
+                                   [](const auto& entry, uint32_t k) { return entry.first < k; });
+        if (it != fromUtf8.end() && it->first == key)
             return it->second;
         return std::nullopt;
     }
@@ -79,6 +90,15 @@ const CodePageTables& tables()
 {
     static const CodePageTables instance;
     return instance;
+}
+
+// The number of ASCII bytes from position i on, which both encodings write alike.
+size_t asciiRun(std::string_view text, size_t i)
+{
+    size_t end = i;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80)
+        ++end;
+    return end - i;
 }
 
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -104,11 +124,13 @@ std::string AnsiToUtf8(std::string_view ansi)
     const CodePageTables& t = tables();
     std::string out;
     out.reserve(ansi.size() + ansi.size() / 4);
-    for (char c : ansi) {
-        if (static_cast<unsigned char>(c) < 0x80)
-            out += c;
-        else
-            out += t.toUtf8[static_cast<unsigned char>(c)];
+    size_t i = 0;
+    while (i < ansi.size()) {
+        const size_t run = asciiRun(ansi, i);
+        out.append(ansi.data() + i, run);
+        i += run;
+        if (i < ansi.size())
+            out += t.toUtf8[static_cast<unsigned char>(ansi[i++])];
     }
     return out;
 }
@@ -120,12 +142,12 @@ AnsiString Utf8ToAnsi(std::string_view utf8)
     out.reserve(utf8.size());
     size_t i = 0;
     while (i < utf8.size()) {
+        const size_t run = asciiRun(utf8, i);
+        out.append(utf8.data() + i, run);
+        i += run;
+        if (i == utf8.size())
+            break;
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++i;
-            continue;
-        }
         const size_t length = std::min(announcedLength(lead), utf8.size() - i);
         if (std::optional<char> byte = t.byteOf(utf8.substr(i, length))) {
             out += *byte;
