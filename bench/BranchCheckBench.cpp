@@ -82,33 +82,51 @@ void BranchCheck(benchmark::State& state)
     });
 }
 
-void BranchRawPrepared(benchmark::State& state)
+const QString kBranchSql = "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE ((CDFILIAL = ? ) OR (? = 'T')) ORDER BY CDFILIAL";
+
+// The check's SELECT once through a Qt query: bound, run, the name read.
+void runBranchSql(QSqlQuery& query)
+{
+    query.bindValue(0, ToQString(kBranch));
+    query.bindValue(1, QString(""));
+    if (!query.exec() || !query.next())
+        throw EDatabaseError("branch " + kBranch + " not found: " + FromQString(query.lastError().text()));
+    benchmark::DoNotOptimize(query.value(1).toString());
+}
+
+// On a connection of its own: a query prepared once (fresh: a new query prepared for every check,
+// each with a transaction of its own, as the query component did before it kept its statement).
+void rawBranchChecks(benchmark::State& state, bool preparedOnce)
 {
     guarded(state, [&] {
         const QString connection = "bench_scale_branch_raw";
         {
             QSqlDatabase db = OpenDatabase(ScaleDatabase(), connection);
-            QSqlQuery query(db);
-            query.setForwardOnly(true);
-            const TParsedSql parsed = ParseParamMarkers(AnsiString(
-                "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE ((CDFILIAL = :P_CDFILIAL ) OR (:P_TCDFILIAL = 'T'))"
-                " ORDER BY CDFILIAL"));
-            if (!query.prepare(ToQString(parsed.Sql)))
-                throw EDatabaseError(FromQString(query.lastError().text()));
+            QSqlQuery prepared(db);
+            prepared.setForwardOnly(true);
+            if (!prepared.prepare(kBranchSql))
+                throw EDatabaseError(FromQString(prepared.lastError().text()));
             for (auto _ : state) {
-                query.bindValue(0, ToQString(kBranch));
-                query.bindValue(1, QString(""));
-                if (!query.exec() || !query.next())
-                    throw EDatabaseError("branch " + kBranch + " not found");
-                benchmark::DoNotOptimize(query.value(1).toString());
+                if (preparedOnce) {
+                    runBranchSql(prepared);
+                } else {
+                    QSqlQuery fresh(db);
+                    fresh.setForwardOnly(true);
+                    fresh.prepare(kBranchSql);
+                    runBranchSql(fresh);
+                }
             }
-            query.finish();
+            prepared.finish();
         }
         QSqlDatabase::removeDatabase(connection);
     });
 }
 
+void BranchRawPrepared(benchmark::State& state) { rawBranchChecks(state, true); }
+void BranchRawFreshQuery(benchmark::State& state) { rawBranchChecks(state, false); }
+
 BENCHMARK(BranchCheck)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BranchRawPrepared)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BranchRawFreshQuery)->Unit(benchmark::kMicrosecond);
 
 } // namespace

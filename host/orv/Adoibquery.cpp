@@ -63,6 +63,8 @@ private:
     TPreparedRead& statementFor(TCustomConnection& connection, const AnsiString& sql);
 
     TADOIBQuery& query_;
+    AnsiString parsedFrom_;
+    TParsedSql parsed_;
     std::unique_ptr<TPreparedRead> statement_;
     AnsiString statementSql_;
     std::vector<AnsiString> statementTransaction_;
@@ -100,7 +102,11 @@ std::vector<AnsiString> TADOIBDataSet::InternalOpen()
         fail("the query is read-only and its text is no SELECT");
     connection->AddClient(this);
 
-    const TParsedSql parsed = ParseParamMarkers(text);
+    if (text != parsedFrom_) { // the same text, checked again and again, is parsed once
+        parsed_ = ParseParamMarkers(text);
+        parsedFrom_ = text;
+    }
+    const TParsedSql& parsed = parsed_;
     TParams& params = query_.Params();
     std::vector<const TParam*> values;
     for (const AnsiString& name : parsed.Names) {

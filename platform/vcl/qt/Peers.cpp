@@ -370,7 +370,10 @@ void TQtPeer::apply(TChange what)
         break;
     }
     // Shown whatever ShowHint says: a tooltip is harmless.
-    case TChange::Hint: widget_->setToolTip(HintText(control_.Hint())); break;
+    case TChange::Hint:
+        if (const QString tip = HintText(control_.Hint()); widget_->toolTip() != tip)
+            widget_->setToolTip(tip);
+        break;
     default: break;
     }
 }
