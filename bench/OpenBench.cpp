@@ -31,7 +31,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -42,6 +44,7 @@ struct WidgetNode {
     QString qtClass, name, text;
     QRect geometry;
     QStringList items;       // a combo box's
+    std::optional<QFont> font; // set on the widget itself, not inherited
     bool withButton = false; // a date edit's calendar button
     std::vector<WidgetNode> children;
 };
@@ -97,6 +100,17 @@ void writeNode(QXmlStreamWriter& xml, const WidgetNode& node)
     xml.writeTextElement("height", QString::number(node.geometry.height()));
     xml.writeEndElement();
     xml.writeEndElement();
+    if (node.font) {
+        xml.writeStartElement("property");
+        xml.writeAttribute("name", "font");
+        xml.writeStartElement("font");
+        xml.writeTextElement("family", node.font->family());
+        xml.writeTextElement("pointsize", QString::number(node.font->pointSize()));
+        xml.writeTextElement("bold", node.font->bold() ? "true" : "false");
+        xml.writeTextElement("italic", node.font->italic() ? "true" : "false");
+        xml.writeEndElement();
+        xml.writeEndElement();
+    }
     const char* textProperty = node.qtClass == "QGroupBox" ? "title"
                                : node.qtClass == "QWidget" ? "windowTitle"
                                : node.qtClass == "QFrame"  ? nullptr
@@ -170,6 +184,8 @@ QWidget* buildInCode(const WidgetNode& node, QWidget* parent)
     }
     w->setObjectName(node.name);
     w->setGeometry(node.geometry);
+    if (node.font)
+        w->setFont(*node.font);
     if (node.withButton)
         (new QToolButton(w))->setGeometry(node.geometry.width() - node.geometry.height(), 0, node.geometry.height(),
                                           node.geometry.height());
@@ -204,16 +220,19 @@ public:
         settings_.CreateIfMissing = false;
 
         // The dialog's control tree, once, for the .ui file and the widgets built in code.
-        THeadlessBackend headless;
-        HostSession session(settings_, headless);
-        session.OpenDialog();
-        TCustomForm* dialog = session.Dialog();
-        if (!dialog)
-            throw EInvalidOperation("IniProc showed no dialog");
-        form_ = nodeOf(dialog);
-        form_.qtClass = "QWidget";
-        form_.geometry = QRect(0, 0, dialog->ClientWidth(), dialog->ClientHeight());
-        User::Close(dialog);
+        {
+            THeadlessBackend headless;
+            HostSession session(settings_, headless);
+            session.OpenDialog();
+            TCustomForm* dialog = session.Dialog();
+            if (!dialog)
+                throw EInvalidOperation("IniProc showed no dialog");
+            form_ = nodeOf(dialog);
+            form_.qtClass = "QWidget";
+            form_.geometry = QRect(0, 0, dialog->ClientWidth(), dialog->ClientHeight());
+            User::Close(dialog);
+        }
+        takeFonts();
         uiPath_ = folder_.filePath("Ped03400.ui");
         QFile ui(uiPath_);
         if (!ui.open(QIODevice::WriteOnly) || ui.write(uiFile(form_)) < 0)
@@ -221,6 +240,31 @@ public:
     }
 
     QMdiArea& Area() { return *area_; }
+
+    // The fonts the Qt backend sets on the widgets themselves, as a point size that the offscreen
+    // platform's resolution turns into the same pixels.
+    void takeFonts()
+    {
+        TQtBackend backend(area_);
+        HostSession session(settings_, backend);
+        session.OpenDialog();
+        settle();
+        TCustomForm* dialog = session.Dialog();
+        std::function<void(WidgetNode&)> take = [&](WidgetNode& node) {
+            auto* control = dynamic_cast<TControl*>(dialog->FindComponent(FromQString(node.name)));
+            QWidget* w = control ? backend.ControlWidget(control) : backend.FormClient(dialog);
+            if (w && w->testAttribute(Qt::WA_SetFont)) {
+                QFont f = w->font();
+                f.setPointSizeF(f.pixelSize() * 72.0 / w->logicalDpiY());
+                node.font = QFont(f.family(), static_cast<int>(f.pointSizeF() + 0.5), f.weight(), f.italic());
+            }
+            for (WidgetNode& child : node.children)
+                take(child);
+        };
+        take(form_);
+        User::Close(dialog);
+        settle();
+    }
     const HostSettings& Settings() const { return settings_; }
     const WidgetNode& Form() const { return form_; }
     const QString& UiPath() const { return uiPath_; }
