@@ -291,8 +291,8 @@ protected:
     void apply(TChange what) override
     {
         switch (what) {
-        case TChange::Bounds:
-        case TChange::Text: window_.ApplyFormGeometry(); break;
+        case TChange::Bounds: window_.ApplyFormGeometry(); break;
+        case TChange::Text: window_.ApplyFormTitle(); break;
         case TChange::Visible: break; // shown and hidden through the backend's form events
         default: TQtPeer::apply(what); break;
         }
