@@ -84,7 +84,9 @@ TDateTime ScaleReferenceDate()
     return EncodeDate(kReferenceDate.year(), kReferenceDate.month(), kReferenceDate.day());
 }
 
-DatabaseSettings ScaleDatabase()
+namespace {
+
+DatabaseSettings makeScaleDatabase()
 {
     static std::unique_ptr<QTemporaryDir> temporary;
     QString folder;
@@ -118,5 +120,14 @@ DatabaseSettings ScaleDatabase()
         throw EDatabaseError("Cannot rename " + FromQString(building.Path) + " to " +
                              FromQString(settings.Path));
     std::fprintf(stderr, "bench_scale: made in %.0f s\n", static_cast<double>(timer.elapsed()) / 1000);
+    return settings;
+}
+
+} // namespace
+
+// One file for the whole run, whichever benchmark asks first.
+DatabaseSettings ScaleDatabase()
+{
+    static const DatabaseSettings settings = makeScaleDatabase();
     return settings;
 }

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6sql6-sqlite firebird3.0-server
           firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev xvfb xauth libgtest-dev
-          libbenchmark-dev poppler-utils fonts-dejavu-core fonts-liberation qt6-translations-l10n
+          libbenchmark-dev qt6-tools-dev poppler-utils fonts-dejavu-core fonts-liberation qt6-translations-l10n
           clang libclang-rt-14-dev clang-format)
 missing=()
 for p in "${packages[@]}"; do

@@ -53,11 +53,20 @@ AnsiString TfrmDadosGerRel::requireChosen() const
 void TfrmDadosGerRel::FormCreate(TObject*)
 {
     FillReportNames("");
+    namesFreshFromCreate_ = true;
     if (definitions_.empty())
         MensErro(Format(msgPadrao->Msg("Arq_Rel_Err"), {ReportCode(), ReportDirectory()}), false);
 }
 
-void TfrmDadosGerRel::FormActivate(TObject*) { FillReportNames(ChosenDefinition()); }
+// The names filled at creation serve the first activation; later ones read the folder again,
+// which other users may have changed meanwhile.
+void TfrmDadosGerRel::FormActivate(TObject*)
+{
+    if (namesFreshFromCreate_)
+        namesFreshFromCreate_ = false;
+    else
+        FillReportNames(ChosenDefinition());
+}
 
 bool TfrmDadosGerRel::KeyDown(TKey key, TShiftState shift)
 {

@@ -73,4 +73,5 @@ private:
 
     std::vector<TReportDefinitionInfo> definitions_;
     std::vector<AnsiString> shownFaults_;
+    bool namesFreshFromCreate_ = false;
 };

@@ -2,85 +2,13 @@
 
 #include "ClassBuilder.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include "PreparedRead.h"
 
 #include <cctype>
-#include <cmath>
 
 namespace {
 
 AnsiString nameOf(const TComponent& c) { return c.Name().empty() ? c.ClassName() : c.Name(); }
-
-QDate toQDate(TDateTime d)
-{
-    int year = 0, month = 0, day = 0;
-    DecodeDate(d, year, month, day);
-    return QDate(year, month, day);
-}
-
-// A date without a time goes as a date, so that it compares equal to a DATE column everywhere
-// (SQLite keeps dates as "yyyy-mm-dd" text).
-QVariant toVariant(const TParam& p)
-{
-    struct Visitor {
-        TFieldType type;
-        QVariant operator()(std::monostate) const
-        {
-            switch (type) {
-            case ftDate: return QVariant(QMetaType(QMetaType::QDate));
-            case ftDateTime: return QVariant(QMetaType(QMetaType::QDateTime));
-            case ftSmallint: case ftInteger: case ftWord: case ftLargeint: case ftBoolean:
-                return QVariant(QMetaType(QMetaType::LongLong));
-            case ftFloat: case ftCurrency: case ftBCD: return QVariant(QMetaType(QMetaType::Double));
-            default: return QVariant(QMetaType(QMetaType::QString));
-            }
-        }
-        QVariant operator()(const AnsiString& s) const { return ToQString(s); }
-        QVariant operator()(long long i) const { return QVariant(static_cast<qlonglong>(i)); }
-        QVariant operator()(double d) const { return d; }
-        QVariant operator()(TDateTime d) const
-        {
-            if (d.Value == std::floor(d.Value))
-                return toQDate(d);
-            int h = 0, m = 0, s = 0, ms = 0;
-            DecodeTime(d, h, m, s, ms);
-            return QDateTime(toQDate(d), QTime(h, m, s, ms));
-        }
-    };
-    return std::visit(Visitor{p.DataType()}, p.Value());
-}
-
-TDateTime fromQTime(const QTime& t) { return EncodeTime(t.hour(), t.minute(), t.second(), t.msec()); }
-
-TValue fromVariant(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    switch (v.typeId()) {
-    case QMetaType::QString: return FromQString(v.toString());
-    case QMetaType::QByteArray: return v.toByteArray().toStdString();
-    case QMetaType::QDate: {
-        const QDate d = v.toDate();
-        return EncodeDate(d.year(), d.month(), d.day());
-    }
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        const QDate d = dt.date();
-        return TDateTime(EncodeDate(d.year(), d.month(), d.day()).Value + fromQTime(dt.time()).Value);
-    }
-    case QMetaType::QTime: return fromQTime(v.toTime());
-    case QMetaType::Bool: case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-    case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long:
-    case QMetaType::ULong: case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
-        return static_cast<long long>(v.toLongLong());
-    case QMetaType::Double: case QMetaType::Float: return v.toDouble();
-    default: return FromQString(v.toString());
-    }
-}
 
 // The first word of a text, after blanks, comments and opening parentheses.
 bool isSelect(const AnsiString& text)
@@ -114,6 +42,7 @@ AnsiString joined(const TStrings& lines)
 } // namespace
 
 // The working data set: its rows come from the query component's chosen text and parameters.
+// The statement stays prepared across Close and Open while the text and the connection stay.
 class TADOIBDataSet : public TDataSet {
 public:
     explicit TADOIBDataSet(TADOIBQuery& query) : TDataSet(nullptr), query_(query) {}
@@ -122,16 +51,41 @@ public:
 protected:
     std::vector<AnsiString> InternalOpen() override;
     bool FetchRow(std::vector<TValue>& row) override;
-    void InternalClose() override { cursor_.reset(); }
+    void InternalClose() override
+    {
+        if (statement_)
+            statement_->Close();
+        reading_ = false;
+    }
 
 private:
     [[noreturn]] void fail(const AnsiString& what) const { throw EDatabaseError(nameOf(query_) + ": " + what); }
+    TPreparedRead& statementFor(TCustomConnection& connection, const AnsiString& sql);
 
     TADOIBQuery& query_;
-    std::unique_ptr<QSqlQuery> cursor_;
+    AnsiString parsedFrom_;
+    TParsedSql parsed_;
+    std::unique_ptr<TPreparedRead> statement_;
+    AnsiString statementSql_;
+    std::vector<AnsiString> statementTransaction_;
+    bool reading_ = false;
     int rowLimit_ = 0, fetched_ = 0;
-    int columnCount_ = 0; // taken once: the driver may ask the database for a record's field types
 };
+
+TPreparedRead& TADOIBDataSet::statementFor(TCustomConnection& connection, const AnsiString& sql)
+{
+    std::vector<AnsiString> transaction;
+    if (&connection != query_.ADOConnection() && query_.Transaction())
+        transaction = query_.Transaction()->Params()->Lines;
+    if (!statement_ || !statement_->Usable() || statement_->Connection() != &connection || statementSql_ != sql ||
+        statementTransaction_ != transaction) {
+        statement_.reset();
+        statement_ = PrepareRead(connection, sql, transaction, query_.ReadOnly());
+        statementSql_ = sql;
+        statementTransaction_ = std::move(transaction);
+    }
+    return *statement_;
+}
 
 std::vector<AnsiString> TADOIBDataSet::InternalOpen()
 {
@@ -148,49 +102,43 @@ std::vector<AnsiString> TADOIBDataSet::InternalOpen()
         fail("the query is read-only and its text is no SELECT");
     connection->AddClient(this);
 
-    const TParsedSql parsed = ParseParamMarkers(text);
-    TParams& params = query_.Params();
-    auto cursor = std::make_unique<QSqlQuery>(query_.ReadOnly() ? connection->ReadOnlyDatabase()
-                                                                : connection->Database());
-    cursor->setForwardOnly(true);
-    cursor->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!cursor->prepare(ToQString(parsed.Sql)))
-        connection->ThrowQueryError(cursor->lastError(), nameOf(query_));
-    for (size_t i = 0; i < parsed.Names.size(); ++i) {
-        const TParam* p = params.FindParam(parsed.Names[i]);
-        if (!p)
-            fail("parameter '" + parsed.Names[i] + "' is not declared");
-        cursor->bindValue(static_cast<int>(i), toVariant(*p));
+    if (text != parsedFrom_) { // the same text, checked again and again, is parsed once
+        parsed_ = ParseParamMarkers(text);
+        parsedFrom_ = text;
     }
-    if (!cursor->exec())
-        connection->ThrowQueryError(cursor->lastError(), nameOf(query_));
-
+    const TParsedSql& parsed = parsed_;
+    TParams& params = query_.Params();
+    std::vector<const TParam*> values;
+    for (const AnsiString& name : parsed.Names) {
+        const TParam* p = params.FindParam(name);
+        if (!p)
+            fail("parameter '" + name + "' is not declared");
+        values.push_back(p);
+    }
     std::vector<AnsiString> columns;
-    const QSqlRecord record = cursor->record();
-    for (int i = 0; i < record.count(); ++i)
-        columns.push_back(FromQString(record.fieldName(i)));
-    columnCount_ = record.count();
+    try {
+        columns = statementFor(*connection, parsed.Sql).Execute(values);
+    } catch (const EDatabaseError& e) {
+        connection->ThrowQueryError(e.Message(), nameOf(query_));
+    }
+    reading_ = true;
     rowLimit_ = connection == query_.ADOConnection() ? query_.ADOMaxRecords() : 0;
     fetched_ = 0;
-    cursor_ = std::move(cursor);
     return columns;
 }
 
 bool TADOIBDataSet::FetchRow(std::vector<TValue>& row)
 {
-    if (!cursor_ || (rowLimit_ > 0 && fetched_ >= rowLimit_))
+    if (!reading_ || !statement_ || (rowLimit_ > 0 && fetched_ >= rowLimit_))
         return false;
-    if (!cursor_->next()) {
-        if (cursor_->lastError().isValid()) {
-            if (TCustomConnection* connection = query_.Connection())
-                connection->ThrowQueryError(cursor_->lastError(), nameOf(query_));
-            fail(FromQString(cursor_->lastError().text()));
-        }
-        return false;
+    try {
+        if (!statement_->Fetch(row))
+            return false;
+    } catch (const EDatabaseError& e) {
+        if (TCustomConnection* connection = statement_->Connection())
+            connection->ThrowQueryError(e.Message(), nameOf(query_));
+        fail(e.Message());
     }
-    row.resize(static_cast<size_t>(columnCount_));
-    for (int i = 0; i < columnCount_; ++i)
-        row[static_cast<size_t>(i)] = fromVariant(cursor_->value(i));
     ++fetched_;
     return true;
 }
@@ -310,7 +258,7 @@ void TADOIBQuery::Notification(TComponent* component, bool removing)
     if (!removing)
         return;
     if (component == adoConnection_ || component == ibDatabase())
-        Close(); // its Qt query must not outlive the connection
+        Close(); // nothing reads through a connection that is going
     Forget(adoConnection_, component);
     Forget(dataBase_, component);
     Forget(transaction_, component);

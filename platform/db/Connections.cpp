@@ -2,6 +2,7 @@
 
 #include "ClassBuilder.h"
 #include "DB.h"
+#include "PreparedRead.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -87,6 +88,8 @@ QSqlDatabase TCustomConnection::Database() const
         return QSqlDatabase();
     QSqlDatabase database = QSqlDatabase::database(connectionName_, false);
     if (lost_) {
+        // Statements prepared on the lost session are dead with it; their readers prepare anew.
+        ReleasePreparedReads(const_cast<TCustomConnection&>(*this));
         database.close();
         if (!database.open())
             throwLost(database.lastError().text());
@@ -142,7 +145,12 @@ void TCustomConnection::throwLost(const QString& driverText) const
 
 void TCustomConnection::ThrowQueryError(const QSqlError& error, const AnsiString& queryName) const
 {
-    const QString text = error.text();
+    ThrowQueryError(FromQString(error.text()), queryName);
+}
+
+void TCustomConnection::ThrowQueryError(const AnsiString& driverText, const AnsiString& queryName) const
+{
+    const QString text = ToQString(driverText);
     if (isConnectionLost(text))
         throwLost(text);
     // Logged too: a caller that shows nothing for a failure (the client picker) still leaves the reason.
@@ -206,6 +214,7 @@ void TCustomConnection::disconnect()
     // The data sets' Qt queries must go before the connection does.
     for (TDataSet* ds : std::vector<TDataSet*>(clients_))
         ds->Close();
+    ReleasePreparedReads(*this);
     connected_ = false;
     lost_ = false;
     for (const QString& name : {connectionName_ + ".readonly", connectionName_}) {

@@ -51,6 +51,7 @@ public:
     // elsewhere Database(), whose read-only transactions guard it.
     QSqlDatabase ReadOnlyDatabase() const;
     [[noreturn]] void ThrowQueryError(const QSqlError& error, const AnsiString& queryName) const;
+    [[noreturn]] void ThrowQueryError(const AnsiString& driverText, const AnsiString& queryName) const;
     const QString& ConnectionName() const { return connectionName_; }
     // The dialect learned when connecting; before that, what the settings and the driver's name tell.
     TSqlDialect Dialect() const { return connected_ ? dialect_ : ExpectedDialect(); }
@@ -155,10 +156,11 @@ private:
     TIBTransaction* defaultTransaction_ = nullptr;
 };
 
-// The transaction settings of the InterBase path. Qt runs every statement in a transaction of
-// its own and takes no transaction parameters, so Params ("read", "read_committed", "rec_version",
-// "nowait" by default) are kept for what they say: with "read" and no "write" the queries on this
-// transaction refuse every statement but a SELECT.
+// The transaction settings of the InterBase path: Params ("read", "read_committed", "rec_version",
+// "nowait" by default). With "read" and no "write" the queries on this transaction refuse every
+// statement but a SELECT; with "read_committed" too they read in the connection's one long
+// transaction of that kind (PreparedRead.h). Otherwise Qt gives each statement a transaction of
+// its own, since it takes no transaction parameters.
 class TIBTransaction : public TComponent {
     DECLARE_CLASS(TIBTransaction, TComponent)
 public:

@@ -4,11 +4,17 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <iconv.h>
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
+// iconv's answer for one text, replacing what it cannot convert; used only to fill the tables.
 std::string convert(std::string_view in, const char* to, const char* from, std::string_view replacement)
 {
     iconv_t cd = iconv_open(to, from);
@@ -29,26 +35,133 @@ std::string convert(std::string_view in, const char* to, const char* from, std::
         if (rc == static_cast<size_t>(-1)) {
             if (error == E2BIG)
                 continue;
-            // An invalid or unmappable sequence: replace one byte (or one UTF-8 character) and go on.
-            size_t skip = 1;
-            if (std::string_view(from) == "UTF-8")
-                while (skip < srcLeft && (static_cast<unsigned char>(src[skip]) & 0xC0) == 0x80)
-                    ++skip;
             out.append(replacement);
-            src += skip;
-            srcLeft -= skip;
+            ++src;
+            --srcLeft;
         }
     }
     return out;
+}
+
+constexpr std::string_view kUnknownCharacter = "\xEF\xBF\xBD"; // U+FFFD
+constexpr char kUnknownByte = '?';
+
+// The bytes of a UTF-8 sequence of up to 4 bytes packed into one number, for lookup.
+uint32_t packed(std::string_view sequence)
+{
+    uint32_t key = 0;
+    for (char c : sequence)
+        key = key << 8 | static_cast<unsigned char>(c);
+    return key;
+}
+
+// Code page 1252 is single-byte: the converter's answer for each of the 256 bytes, asked once,
+// gives every conversion. Opening a converter per call cost ten times the conversion itself.
+struct CodePageTables {
+    std::string toUtf8[256];
+    // The packed UTF-8 sequence of every byte the code page defines, sorted, and its byte.
+    std::vector<std::pair<uint32_t, char>> fromUtf8;
+
+    CodePageTables()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            toUtf8[b] = convert(std::string_view(&byte, 1), "UTF-8", "CP1252", kUnknownCharacter);
+            // The converter's way back decides, so a byte counts only where it round-trips.
+            if (toUtf8[b] != kUnknownCharacter && convert(toUtf8[b], "CP1252", "UTF-8", "") == std::string(1, byte))
+                fromUtf8.emplace_back(packed(toUtf8[b]), byte);
+        }
+        std::sort(fromUtf8.begin(), fromUtf8.end());
+    }
+
+    // The byte for the UTF-8 sequence (1 to 4 bytes), or nothing when the code page has none.
+    std::optional<char> byteOf(std::string_view sequence) const
+    {
+        const uint32_t key = packed(sequence);
+        auto it = std::lower_bound(fromUtf8.begin(), fromUtf8.end(), key,
+                                   [](const auto& entry, uint32_t k) { return entry.first < k; });
+        if (it != fromUtf8.end() && it->first == key)
+            return it->second;
+        return std::nullopt;
+    }
+};
+
+const CodePageTables& tables()
+{
+    static const CodePageTables instance;
+    return instance;
+}
+
+// The number of ASCII bytes from position i on, which both encodings write alike.
+size_t asciiRun(std::string_view text, size_t i)
+{
+    size_t end = i;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80)
+        ++end;
+    return end - i;
+}
+
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The length a UTF-8 lead byte announces; 1 for a byte that cannot lead.
+size_t announcedLength(unsigned char lead)
+{
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    if ((lead & 0xF8) == 0xF0)
+        return 4;
+    return 1;
 }
 
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 } // namespace
 
-std::string AnsiToUtf8(std::string_view ansi) { return convert(ansi, "UTF-8", "CP1252", "\xEF\xBF\xBD"); }
+std::string AnsiToUtf8(std::string_view ansi)
+{
+    const CodePageTables& t = tables();
+    std::string out;
+    out.reserve(ansi.size() + ansi.size() / 4);
+    size_t i = 0;
+    while (i < ansi.size()) {
+        const size_t run = asciiRun(ansi, i);
+        out.append(ansi.data() + i, run);
+        i += run;
+        if (i < ansi.size())
+            out += t.toUtf8[static_cast<unsigned char>(ansi[i++])];
+    }
+    return out;
+}
 
-AnsiString Utf8ToAnsi(std::string_view utf8) { return convert(utf8, "CP1252", "UTF-8", "?"); }
+AnsiString Utf8ToAnsi(std::string_view utf8)
+{
+    const CodePageTables& t = tables();
+    AnsiString out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const size_t run = asciiRun(utf8, i);
+        out.append(utf8.data() + i, run);
+        i += run;
+        if (i == utf8.size())
+            break;
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const size_t length = std::min(announcedLength(lead), utf8.size() - i);
+        if (std::optional<char> byte = t.byteOf(utf8.substr(i, length))) {
+            out += *byte;
+            i += length;
+            continue;
+        }
+        // Invalid, cut off or outside the code page: one '?' for the lead and its continuation bytes.
+        out += kUnknownByte;
+        ++i;
+        while (i < utf8.size() && isContinuation(static_cast<unsigned char>(utf8[i])))
+            ++i;
+    }
+    return out;
+}
 
 AnsiString TrimLeft(std::string_view s)
 {
@@ -86,7 +199,20 @@ AnsiString LowerCase(std::string_view s)
     return r;
 }
 
-bool SameText(std::string_view a, std::string_view b) { return UpperCase(a) == UpperCase(b); }
+namespace {
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+} // namespace
+
+// Compared in place: names are compared on every lookup, and copies cost more than the comparison.
+bool SameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (upperAscii(a[i]) != upperAscii(b[i]))
+            return false;
+    return true;
+}
 
 AnsiString IntToStr(long long value) { return std::to_string(value); }
 

@@ -199,3 +199,91 @@ TEST_F(OrvTest, TheAdoPathHonoursItsRowLimitAndReadOnlyLock)
 }
 
 } // namespace
+
+// The branch check as the branch field runs it, again and again on one query: the statement
+// stays prepared and reads in the connection's long read-committed transaction, which must
+// still see what another connection commits.
+TEST_P(OrvKindTest, TheBranchCheckSeesABranchAnotherConnectionCommitted)
+{
+    const DatabaseSettings settings = SampleDatabase(GetParam());
+    CreateDataModule(settings);
+    auto* query = ReadForm(kFilialObjects)->Get<TADOIBQuery>("qryFilial");
+    auto check = [&](const AnsiString& code) {
+        query->Close();
+        query->ParamByName("P_CDFILIAL")->SetAsString(code);
+        query->ParamByName("P_TCDFILIAL")->SetAsString("");
+        query->Open();
+        const AnsiString name = query->IsEmpty() ? AnsiString() : query->Query()->FieldByName("NMFILIAL")->AsString();
+        query->Close(); // an SQLite reader mid-statement would lock the writer out
+        return name;
+    };
+    EXPECT_EQ(check("0002"), "Filial Campinas");
+    EXPECT_EQ(check("0077"), "");
+
+    Exec(settings, {"INSERT INTO FILIAL (CDFILIAL, NMFILIAL) VALUES ('0077', 'Filial S\xC3\xA3o Carlos')"});
+    EXPECT_EQ(check("0077"), "Filial S\xE3o Carlos");
+    Exec(settings, {"UPDATE FILIAL SET NMFILIAL = 'Filial Ribeir\xC3\xA3o' WHERE CDFILIAL = '0077'"});
+    EXPECT_EQ(check("0077"), "Filial Ribeir\xE3o");
+    EXPECT_EQ(check("0002"), "Filial Campinas");
+}
+
+// The long transaction reads through the Firebird client itself; a transaction that may write
+// reads through Qt's driver. Both must give the same values, types included.
+TEST_F(OrvTest, FirebirdReadsGiveWhatQtsDriverGives)
+{
+    ConnectSample(DatabaseKind::Firebird);
+    TTestForm* form = ReadForm(AnsiString(kBareQuery) + R"(  object ibtEscrita: TIBTransaction
+    DefaultDatabase = dtmDBGeral.dtbGeral
+    Params.Strings = (
+      'write'
+      'read_committed'
+      'rec_version'
+      'nowait')
+  end
+  object qryQt: TADOIBQuery
+    DataBase = dtmDBGeral.dtbGeral
+    Transaction = ibtEscrita
+  end
+)");
+    auto* native = form->Get<TADOIBQuery>("qryTeste");
+    auto* qt = form->Get<TADOIBQuery>("qryQt");
+    const std::vector<AnsiString> texts = {
+        "SELECT * FROM FILIAL ORDER BY CDFILIAL",
+        "SELECT FIRST 60 * FROM CLIENTE ORDER BY CDCLIENTE",
+        "SELECT FIRST 60 * FROM PEDIDO ORDER BY NRPEDIDO",
+        "SELECT FIRST 60 * FROM ITEMPEDIDO ORDER BY 1, 2",
+        "SELECT CAST('ab' AS CHAR(4)) AS C, CAST('\xE7' AS VARCHAR(3)) AS V, CAST(NULL AS INTEGER) AS N,"
+        " CAST(12.25 AS NUMERIC(9,2)) AS D, CAST(-7.125 AS NUMERIC(18,3)) AS E, CAST(3 AS SMALLINT) AS S,"
+        " CAST(2.5 AS DOUBLE PRECISION) AS F, TIMESTAMP '2026-01-02 03:04:05.678' AS T,"
+        " TIME '13:14:15.5' AS H, DATE '1899-12-30' AS Z, TRUE AS B FROM RDB$DATABASE",
+        "SELECT COUNT(*) AS N, MIN(NRPEDIDO) AS P FROM PEDIDO WHERE CDFILIAL = :C AND DTPEDIDO >= :D"
+        " AND NRPEDIDO > :N AND (DTPEDIDO < :T OR :T IS NULL) AND (SELECT MAX(QTPEDIDA) FROM ITEMPEDIDO) > :X",
+    };
+    for (const AnsiString& text : texts) {
+        std::vector<std::vector<TValue>> rows[2];
+        TADOIBQuery* queries[2] = {native, qt};
+        for (int q = 0; q < 2; ++q) {
+            TADOIBQuery& query = *queries[q];
+            query.Close();
+            query.SQL()->Lines = {text};
+            if (text.find(":C") != AnsiString::npos) {
+                query.ParamByName("C")->SetAsString("0001");
+                query.ParamByName("D")->SetAsDateTime(EncodeDate(2023, 6, 1));
+                query.ParamByName("N")->SetAsInteger(10);
+                query.ParamByName("X")->SetAsFloat(2.5);
+                query.ParamByName("T")->SetAsDateTime(TDateTime(EncodeDate(2024, 2, 1).Value + 0.5));
+            }
+            query.Open();
+            TDataSet& ds = *query.Query();
+            ds.FetchAll();
+            for (size_t r = 0; r < ds.FetchedRows(); ++r) {
+                rows[q].emplace_back();
+                for (int c = 0; c < static_cast<int>(ds.ColumnNames().size()); ++c)
+                    rows[q].back().push_back(ds.ValueAt(r, c));
+            }
+            EXPECT_FALSE(rows[q].empty()) << text;
+        }
+        EXPECT_EQ(rows[0], rows[1]) << text;
+        EXPECT_EQ(native->Query()->ColumnNames(), qt->Query()->ColumnNames()) << text;
+    }
+}

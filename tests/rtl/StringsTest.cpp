@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
+#include <optional>
+
 using namespace std::string_literals;
 
 struct CodePageCase {
@@ -39,6 +43,62 @@ TEST(AnsiToUtf8, ReplacesWhatTheOtherSideCannotHold)
     EXPECT_EQ(Utf8ToAnsi("x\xC3"), "x?");
     // 0x81 is one of the bytes 1252 leaves undefined.
     EXPECT_EQ(AnsiToUtf8("a\x81z"), "a\xEF\xBF\xBDz");
+}
+
+// iconv's own answer for one text: what the conversions must agree with.
+std::optional<std::string> iconvAnswer(const std::string& in, const char* to, const char* from)
+{
+    iconv_t cd = iconv_open(to, from);
+    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    std::string out(16, '\0');
+    char* src = const_cast<char*>(in.data());
+    char* dst = out.data();
+    size_t srcLeft = in.size(), dstLeft = out.size();
+    const bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1) && srcLeft == 0;
+    iconv_close(cd);
+    if (!ok)
+        return std::nullopt;
+    out.resize(out.size() - dstLeft);
+    return out;
+}
+
+std::string utf8Of(char32_t code)
+{
+    std::string s;
+    if (code < 0x80) {
+        s += static_cast<char>(code);
+    } else if (code < 0x800) {
+        s += static_cast<char>(0xC0 | (code >> 6));
+        s += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | (code >> 12));
+        s += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return s;
+}
+
+TEST(AnsiToUtf8, AgreesWithIconvForEveryByte)
+{
+    for (int b = 0; b < 256; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        const std::optional<std::string> expected = iconvAnswer(byte, "UTF-8", "CP1252");
+        EXPECT_EQ(AnsiToUtf8(byte), expected.value_or("\xEF\xBF\xBD")) << "byte " << b;
+        if (expected) {
+            EXPECT_EQ(Utf8ToAnsi(*expected), byte) << "byte " << b;
+        }
+    }
+}
+
+TEST(AnsiToUtf8, RefusesWhatIconvRefusesForEveryCharacterOfThePlane)
+{
+    for (char32_t code = 1; code < 0x10000; ++code) {
+        if (code >= 0xD800 && code < 0xE000)
+            continue; // surrogates are no characters
+        const std::string utf8 = utf8Of(code);
+        const std::optional<std::string> expected = iconvAnswer(utf8, "CP1252", "UTF-8");
+        ASSERT_EQ(Utf8ToAnsi(utf8), expected.value_or("?")) << "U+" << std::hex << static_cast<unsigned>(code);
+    }
 }
 
 TEST(AnsiToUtf8, KeepsLongTextWhole)
@@ -110,4 +170,23 @@ TEST(Format, TooFewArgumentsIsAConvertError)
     } catch (const EConvertError& e) {
         EXPECT_NE(e.Message().find("%s and %s"), std::string::npos) << e.Message();
     }
+}
+
+TEST(SameText, IgnoresTheCaseOfAsciiLettersOnly)
+{
+    struct Case {
+        std::string a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"medCdFilial", "MEDCDFILIAL", true},
+        {"", "", true},
+        {"abc", "abcd", false},
+        {"\xE7", "\xC7", false}, // accented letters are left as they are, as UpperCase does
+        {"a\0b"s, "A\0B"s, true},
+        {"a\0b"s, "a\0c"s, false},
+        {"[", "{", false},       // 0x5B and 0x7B differ by the case bit but are no letters
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SameText(c.a, c.b), c.same) << c.a << " / " << c.b;
 }

@@ -115,6 +115,27 @@ TEST_F(Reader, AppliesTheInheritedDescriptionOnTopOfItsBase)
     EXPECT_EQ(list->Items()->Lines, std::vector<AnsiString>{"only"});
 }
 
+// Descriptions are parsed once per class and kept; a package that brings another text under the
+// same name is read anew, and so is the first text once that package has gone.
+TEST_F(Reader, EveryFormOfAClassGetsTheDescriptionRegisteredNow)
+{
+    auto caption = [] {
+        TfrmDerived* form = nullptr;
+        Application->CreateForm(form);
+        const AnsiString text = form->Caption();
+        delete form;
+        return text;
+    };
+    EXPECT_EQ(caption(), "Derived ");
+    EXPECT_EQ(caption(), "Derived ");
+    static const char replaced[] = "inherited frmDerived: TfrmDerived\n  Caption = 'Replaced'\nend\n";
+    const PackageResource other[] = {{"TFRMDERIVED", "Other.dfm", replaced, sizeof replaced - 1}};
+    RegisterModuleResources(other, 1);
+    EXPECT_EQ(caption(), "Replaced");
+    UnregisterModuleResources(other);
+    EXPECT_EQ(caption(), "Derived ");
+}
+
 TEST_F(Reader, HandlersResolveToTheDerivedClassAndTheBaseStaysCallable)
 {
     TfrmDerived* form = nullptr;

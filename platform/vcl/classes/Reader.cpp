@@ -3,6 +3,10 @@
 #include "ClassBuilder.h"
 #include "Package.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
+
 void TReaderContext::Error(std::string_view what) const
 {
     AnsiString where = fileName_ + ", line " + IntToStr(line_) + ": ";
@@ -180,13 +184,37 @@ void ReadComponentText(TComponent* root, std::string_view text, std::string_view
     root->Loaded();
 }
 
+namespace {
+
+struct ParsedResource {
+    std::string text; // what was parsed: a package loaded later may bring another text under the name
+    std::shared_ptr<const FormObject> tree;
+};
+
+// Every form of a class applies the same description: each is parsed once and its tree kept.
+std::shared_ptr<const FormObject> parsedResource(const PackageResource& r)
+{
+    static std::mutex mutex;
+    static std::map<AnsiString, ParsedResource, std::less<>> cache;
+    const std::string_view text(r.Data, r.Size);
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = cache.find(r.Name);
+    if (it != cache.end() && it->second.text == text)
+        return it->second.tree;
+    auto tree = std::make_shared<const FormObject>(ParseFormDescription(text, r.FileName));
+    cache[r.Name] = ParsedResource{std::string(text), tree};
+    return tree;
+}
+
+} // namespace
+
 void InitInheritedComponent(TComponent* root, const TMetaClass& stopAt)
 {
     std::vector<const TMetaClass*> chain;
     for (const TMetaClass* c = &root->ClassType(); c && c != &stopAt; c = c->ClassParent())
         chain.push_back(c);
     struct Parsed {
-        FormObject tree;
+        std::shared_ptr<const FormObject> tree;
         AnsiString file;
     };
     std::vector<Parsed> descriptions;
@@ -194,7 +222,7 @@ void InitInheritedComponent(TComponent* root, const TMetaClass& stopAt)
         const PackageResource* r = FindResource(UpperCase((*it)->ClassName()));
         if (!r)
             continue;
-        descriptions.push_back({ParseFormDescription(std::string_view(r->Data, r->Size), r->FileName), r->FileName});
+        descriptions.push_back({parsedResource(*r), r->FileName});
     }
     if (descriptions.empty() || !FindResource(UpperCase(root->ClassName())))
         throw EReadError("Resource " + UpperCase(root->ClassName()) + " not found: " + root->ClassName() +
@@ -204,7 +232,7 @@ void InitInheritedComponent(TComponent* root, const TMetaClass& stopAt)
     contexts.reserve(descriptions.size());
     for (const Parsed& d : descriptions) {
         contexts.emplace_back(d.file, root);
-        ApplyFormObject(root, d.tree, contexts.back());
+        ApplyFormObject(root, *d.tree, contexts.back());
     }
     for (TReaderContext& ctx : contexts)
         ctx.ResolveReferences();

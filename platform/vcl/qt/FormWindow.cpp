@@ -144,9 +144,8 @@ void TFormWindow::ApplyFormGeometry()
         client_->setFixedSize(w, h);
     else
         client_->resize(w, h);
-    const QString title = ToQString(form_.Caption());
+    ApplyFormTitle();
     if (sub_) {
-        sub_->setWindowTitle(title);
         if (!sub_->isMinimized()) {
             sub_->setMinimumSize(0, 0);
             sub_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -156,9 +155,20 @@ void TFormWindow::ApplyFormGeometry()
             sub_->move(form_.Left(), form_.Top());
         }
     } else {
-        client_->setWindowTitle(title);
         client_->move(form_.Left(), form_.Top());
     }
+}
+
+// The title alone: the window's size does not depend on it, and laying the window out again
+// costs more than the rest of a caption change.
+void TFormWindow::ApplyFormTitle()
+{
+    if (!client_)
+        return;
+    const QString title = ToQString(form_.Caption());
+    QWidget* window = sub_ ? static_cast<QWidget*>(sub_) : client_.data();
+    if (window->windowTitle() != title)
+        window->setWindowTitle(title);
 }
 
 void TFormWindow::Hide()

@@ -37,8 +37,9 @@ public:
     // of the event loop (this object may be deep inside one of their events).
     void Destroy();
     void Forget(const TControl* control);
-    // The form's caption, position and client size.
+    // The form's caption, position and client size; the caption alone.
     void ApplyFormGeometry();
+    void ApplyFormTitle();
 
     void RunUserEvent(const std::function<void()>& event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

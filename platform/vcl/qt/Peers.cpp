@@ -308,8 +308,8 @@ protected:
     void apply(TChange what) override
     {
         switch (what) {
-        case TChange::Bounds:
-        case TChange::Text: window_.ApplyFormGeometry(); break;
+        case TChange::Bounds: window_.ApplyFormGeometry(); break;
+        case TChange::Text: window_.ApplyFormTitle(); break;
         case TChange::Visible: break; // shown and hidden through the backend's form events
         default: TQtPeer::apply(what); break;
         }
@@ -375,12 +375,23 @@ void TQtPeer::apply(TChange what)
         setTextColour(widget_, ToQColor(control_.EffectiveFont().Color()), ToQColor(control_.Color()));
         break;
     }
-    case TChange::Font:
-        widget_->setFont(ToQFont(control_.EffectiveFont()));
-        setTextColour(widget_, ToQColor(control_.EffectiveFont().Color()), ToQColor(control_.Color()));
+    case TChange::Font: {
+        const QColor colour = ToQColor(control_.EffectiveFont().Color());
+        // A control on its parent's font gets it through Qt's own inheritance: setting it on every
+        // widget costs a fifth of building the window (a combo box builds its popup for it).
+        const bool inherited = control_.ParentFont() && !widget_->testAttribute(Qt::WA_SetFont) &&
+                               widget_->parentWidget() && widget_->parentWidget() == window_.WidgetOf(control_.Parent());
+        if (!inherited)
+            widget_->setFont(ToQFont(control_.EffectiveFont()));
+        if (!inherited || widget_->palette().color(QPalette::WindowText) != colour)
+            setTextColour(widget_, colour, ToQColor(control_.Color()));
         break;
+    }
     // Shown whatever ShowHint says: a tooltip is harmless.
-    case TChange::Hint: widget_->setToolTip(HintText(control_.ShownHint())); break;
+    case TChange::Hint:
+        if (const QString tip = HintText(control_.ShownHint()); widget_->toolTip() != tip)
+            widget_->setToolTip(tip);
+        break;
     default: break;
     }
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 QString ToQString(std::string_view ansi) { return QString::fromStdString(AnsiToUtf8(ansi)); }
 
@@ -80,11 +82,10 @@ QString HintText(const AnsiString& hint)
     return ToQString(bar == AnsiString::npos ? std::string_view(hint) : std::string_view(hint).substr(0, bar));
 }
 
-TGlyphPictures GlyphPictures(const TBitmap& glyph, int numGlyphs)
+namespace {
+
+TGlyphPictures decodeGlyph(const std::string& data, int numGlyphs)
 {
-    if (glyph.Empty())
-        return {};
-    const std::string& data = glyph.Data();
     QImage image = QImage::fromData(reinterpret_cast<const uchar*>(data.data()), static_cast<int>(data.size()), "BMP");
     if (image.isNull())
         return {};
@@ -103,4 +104,21 @@ TGlyphPictures GlyphPictures(const TBitmap& glyph, int numGlyphs)
     if (cells >= 2)
         pictures.Disabled = QPixmap::fromImage(image.copy(cellWidth, 0, cellWidth, image.height()));
     return pictures;
+}
+
+} // namespace
+
+// Every dialog of a class shows the same few glyphs: each is decoded once. Pixmaps share their
+// data, so the copies handed out cost nothing. Used on the GUI thread only, as pixmaps are.
+TGlyphPictures GlyphPictures(const TBitmap& glyph, int numGlyphs)
+{
+    if (glyph.Empty())
+        return {};
+    // Never freed: a pixmap must not be freed after the application object, which goes before statics.
+    static auto* decoded = new std::map<std::pair<std::string, int>, TGlyphPictures>;
+    auto key = std::make_pair(glyph.Data(), numGlyphs);
+    auto it = decoded->find(key);
+    if (it == decoded->end())
+        it = decoded->emplace(std::move(key), decodeGlyph(glyph.Data(), numGlyphs)).first;
+    return it->second;
 }
