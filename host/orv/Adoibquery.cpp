@@ -116,6 +116,7 @@ std::vector<AnsiString> TADOIBDataSet::InternalOpen()
         values.push_back(p);
     }
     std::vector<AnsiString> columns;
+    connection->ReopenIfLost();
     try {
         columns = statementFor(*connection, parsed.Sql).Execute(values);
     } catch (const EDatabaseError& e) {

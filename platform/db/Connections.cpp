@@ -86,16 +86,21 @@ QSqlDatabase TCustomConnection::Database() const
 {
     if (!connected_)
         return QSqlDatabase();
+    ReopenIfLost();
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+void TCustomConnection::ReopenIfLost() const
+{
+    if (!connected_ || !lost_)
+        return;
+    // Statements prepared on the lost session are dead with it; their readers prepare anew.
+    ReleasePreparedReads(const_cast<TCustomConnection&>(*this));
     QSqlDatabase database = QSqlDatabase::database(connectionName_, false);
-    if (lost_) {
-        // Statements prepared on the lost session are dead with it; their readers prepare anew.
-        ReleasePreparedReads(const_cast<TCustomConnection&>(*this));
-        database.close();
-        if (!database.open())
-            throwLost(database.lastError().text());
-        lost_ = false;
-    }
-    return database;
+    database.close();
+    if (!database.open())
+        throwLost(database.lastError().text());
+    lost_ = false;
 }
 
 QSqlDatabase TCustomConnection::ReadOnlyDatabase() const

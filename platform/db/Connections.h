@@ -43,6 +43,8 @@ public:
     // lost to a stopped server (see ThrowQueryError) is opened anew here first; while that fails,
     // EDatabaseError says the connection is lost.
     QSqlDatabase Database() const;
+    // Opens a lost connection anew, as Database() does, for a reader that keeps statements prepared.
+    void ReopenIfLost() const;
     // Throws the failure of a query that ran through this connection: "query: driver text", or,
     // when the driver says the connection itself is gone, a sentence saying so, and the next
     // Database() reconnects. The driver's text goes to the log (qCritical, standard error) either way.
