@@ -49,10 +49,10 @@ BatchArguments parse(const QStringList& args)
             throw EConvertError(Utf8ToAnsi(("unknown option " + flag).toStdString()));
     }
     if (a.out.isEmpty())
-        throw EConvertError("--out FILE.pdf|.csv|.html is required");
+        throw EConvertError("--out FILE.pdf|.csv|.html|.xlsx is required");
     const QString suffix = QFileInfo(a.out).suffix().toLower();
-    if (suffix != "pdf" && suffix != "csv" && suffix != "html")
-        throw EConvertError("--out must name a .pdf, .csv or .html file");
+    if (suffix != "pdf" && suffix != "csv" && suffix != "html" && suffix != "xlsx")
+        throw EConvertError("--out must name a .pdf, .csv, .html or .xlsx file");
     return a;
 }
 

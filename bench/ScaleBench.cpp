@@ -281,7 +281,7 @@ void ReportPed03400(benchmark::State& state)
 
             std::optional<TReportDocument> document = designer.Run(kReportDefinition);
             rows = document->DataRows;
-            pages = document->Pages.size();
+            pages = document->PageCount();
 
             state.PauseTiming();
             growth = std::max(growth, residentMiB() - before);

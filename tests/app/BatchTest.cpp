@@ -61,22 +61,24 @@ TEST_F(BatchReportTest, CsvAndHtmlAreWrittenByTheExtension)
     struct FormatCase {
         const char* file;
         const char* marker; // only this format writes it
+        bool parameters;    // the tidy CSV leaves the parameters and totals out
     };
-    const FormatCase cases[] = {{"r.csv", "Filial;0002 - Filial Campinas"},
-                                {"r.html", "<dd>0002 - Filial Campinas</dd>"}};
+    const FormatCase cases[] = {{"r.csv", "C\u00f3d. Cliente;Cliente;Pedido;Data;Item", false},
+                                {"r.html", "<tr><th>Filial</th><td>0002 - Filial Campinas</td></tr>", true}};
     for (const FormatCase& c : cases) {
         const QString out = PathOf(c.file);
         const HostRun run = runYear(out);
         ASSERT_EQ(run.ExitCode, 0) << c.file << ": " << run.Err.toStdString();
         const QString text = fileText(out);
-        EXPECT_TRUE(text.contains(c.marker)) << c.file;
-        expectReportOfBranch2(text, c.file);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.marker))) << c.file;
+        if (c.parameters)
+            expectReportOfBranch2(text, c.file);
     }
 }
 
 TEST_F(BatchReportTest, PickedClientsNarrowTheReportToThem)
 {
-    const QString out = PathOf("clients.csv");
+    const QString out = PathOf("clients.html");
     const HostRun run = runYear(out, {"--clients", "000003,000010"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     const QString text = fileText(out);

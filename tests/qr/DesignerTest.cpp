@@ -72,7 +72,7 @@ AnsiString headerValue(const TReportDocument& d, const AnsiString& label)
 void expectTotalsAddUp(const TReportDocument& d)
 {
     std::vector<double> group(3, 0), all(3, 0), ofGroups(3, 0);
-    for (const TReportRow& row : d.Rows) {
+    for (const TReportRow& row : d.Rows()) {
         switch (row.RowKind) {
         case TReportRow::Group: group.assign(3, 0); break;
         case TReportRow::Detail:
@@ -96,14 +96,14 @@ void expectTotalsAddUp(const TReportDocument& d)
             break;
         }
     }
-    ASSERT_FALSE(d.Rows.empty());
-    EXPECT_EQ(d.Rows.back().RowKind, TReportRow::Total);
+    ASSERT_FALSE(d.Rows().empty());
+    EXPECT_EQ(d.Rows().back().RowKind, TReportRow::Total);
 }
 
 std::set<std::pair<int, int>> detailItems(const TReportDocument& d)
 {
     std::set<std::pair<int, int>> items;
-    for (const TReportRow& row : d.Rows)
+    for (const TReportRow& row : d.Rows())
         if (row.RowKind == TReportRow::Detail)
             items.insert({std::stoi(row.Cells[0]), std::stoi(row.Cells[2])});
     return items;
@@ -195,9 +195,9 @@ TEST_P(Designer, Ped03400GivesThePartiallyFulfilledOrdersAndNothingElse)
                                 {"P_DTPEDINI", "01/09/2023"},
                                 {"P_DTPEDFIN", "29/02/2024"},
                                 {"L_CLIENTE", "T"}}));
-    ASSERT_GT(d.Pages.size(), 1u);
-    EXPECT_EQ(d.Pages.back().Texts.back().Text,
-              "P\xE1gina " + IntToStr(d.Pages.size()) + " de " + IntToStr(d.Pages.size()));
+    ASSERT_GT(d.PageCount(), 1u);
+    EXPECT_EQ(d.Page(d.PageCount() - 1).Texts.back().Text,
+              "P\xE1gina " + IntToStr(d.PageCount()) + " de " + IntToStr(d.PageCount()));
 }
 
 TEST_P(Designer, RunsReadOnlyOnATransactionOfItsOwnWhenTheGivenOneMayWrite)
@@ -233,7 +233,7 @@ TEST_P(Designer, AClientListSelectsWholeCodesOnly)
         const TReportDocument d = designer_->Run(Ped03400());
         const Expected e = expectedItems(Check(), "0001", qdate(from), qdate(ReferenceDate()), c.clients);
         EXPECT_EQ(detailItems(d), e.Items) << c.list;
-        for (const TReportRow& row : d.Rows) {
+        for (const TReportRow& row : d.Rows()) {
             if (row.RowKind == TReportRow::Group) {
                 EXPECT_TRUE(c.clients.count(QString::fromStdString(row.Cells[0].substr(8, 6)))) << row.Cells[0];
             }

@@ -12,7 +12,8 @@
 
 namespace {
 
-TReportDocument threePages()
+// extra: a text more on page 1.
+TReportDocument threePages(const TReportText* extra = nullptr)
 {
     TReportDocument d;
     d.Title = "Pedido Parcialmente Atendido";
@@ -20,8 +21,11 @@ TReportDocument threePages()
         TReportPage page;
         page.Lines.push_back({10, 10, 100, 10, 0.5});
         page.Texts.push_back({10, 20, 40, 6, "P\xE1gina " + IntToStr(i + 1), 10, true, TReportText::Left});
-        d.Pages.push_back(page);
+        if (i == 0 && extra)
+            page.Texts.push_back(*extra);
+        d.AddPage(page);
     }
+    d.Finish();
     return d;
 }
 
@@ -36,8 +40,8 @@ bool darkIn(const QImage& image, const QRect& area)
 
 TEST_F(QtBackendTest, ThePainterDrawsLinesAndTextsAtTheirMillimetresAndKeepsTextsInTheirBoxes)
 {
-    TReportDocument d = threePages();
-    d.Pages[0].Texts.push_back({10, 40, 20, 6, "Um texto longo demais para a sua caixa", 10, false, TReportText::Left});
+    const TReportText longText{10, 40, 20, 6, "Um texto longo demais para a sua caixa", 10, false, TReportText::Left};
+    const TReportDocument d = threePages(&longText);
     constexpr double dotsPerMm = 4;
     QImage image(210 * 4, 297 * 4, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -139,6 +143,7 @@ TEST_F(QtPreview, ZoomGrowsAndShrinksThePaperAndFitShowsTheWholePage)
 TEST_F(QtBackendTest, AReportWithoutPagesPreviewsEmptyAndPrintsNothing)
 {
     TReportDocument empty;
+    empty.Finish();
     int prints = 0;
     TPreviewDialog preview(empty, [&] { ++prints; });
     EXPECT_EQ(preview.PageText(), QStringLiteral("Página 0 de 0"));

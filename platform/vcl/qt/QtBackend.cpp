@@ -15,6 +15,8 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QTimer>
 
 #include <stdexcept>
@@ -269,27 +271,94 @@ std::optional<AnsiString> TQtBackend::SaveFileName(const TSaveRequest& request)
     const QString path = save.ChosenPath();
     if (path.isEmpty())
         return std::nullopt;
-    return FromQString(path);
+    return path.toStdString(); // paths stay UTF-8: code page 1252 cannot hold every name
 }
 
-void TQtBackend::PreviewReport(const TReportDocument& document)
+void TQtBackend::status(const QString& text)
 {
+    if (OnStatus)
+        OnStatus(text);
+}
+
+bool TQtBackend::stepWithProgress(TReportJob& job, const std::function<bool()>& enough)
+{
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QProgressDialog> progress;
+    while (!enough() && job.Step()) {
+        if (!progress && clock.elapsed() >= ProgressDelayMs) {
+            progress = std::make_unique<QProgressDialog>(QStringLiteral("Gerando o relatório..."),
+                                                         QStringLiteral("Cancelar"), 0, 0, dialogParent());
+            progress->setWindowTitle(QStringLiteral("Relatório"));
+            progress->setWindowModality(Qt::ApplicationModal);
+            progress->setMinimumDuration(0);
+            progress->setAutoClose(false);
+            progress->setAutoReset(false);
+            progress->show();
+            if (OnDialogShown)
+                QTimer::singleShot(0, progress.get(), [this, p = progress.get()] {
+                    if (OnDialogShown)
+                        OnDialogShown(*p);
+                });
+        }
+        if (progress) {
+            progress->setLabelText(QStringLiteral("Gerando o relatório: %L1 linhas lidas, %L2 páginas...")
+                                       .arg(job.RowsRead())
+                                       .arg(job.Document().PageCount()));
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (progress->wasCanceled()) {
+                status(QStringLiteral("Relatório cancelado."));
+                return false;
+            }
+        } else {
+            // The window repaints between batches even before the progress shows.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        }
+    }
+    return true;
+}
+
+bool TQtBackend::RunReport(TReportJob& job)
+{
+    return stepWithProgress(job, [] { return false; });
+}
+
+bool TQtBackend::PreviewReport(TReportJob& job)
+{
+    // Page 1 on screen as soon as it is laid out; the preview reads the rest while it is open.
+    if (!stepWithProgress(job, [&job] { return job.Document().PageCount() > 0; }))
+        return false;
+    const TReportDocument& document = job.Document();
     TPreviewDialog* shown = nullptr;
-    TPreviewDialog dialog(document, [this, &document, &shown] {
+    TPreviewDialog dialog(document, [this, &job, &document, &shown] {
         // From the preview's print button, inside Qt's event loop: nothing may get out.
         try {
-            PrintWithDialog(document, shown, [this](QDialog& d) { return execDialog(d); });
+            if (RunReport(job) && PrintWithDialog(document, shown, [this](QDialog& d) { return execDialog(d); }))
+                status(QStringLiteral("Relatório enviado para a impressora."));
         } catch (const std::exception& e) {
             ShowMessage(TMessageKind::Error, Utf8ToAnsi(e.what()));
         }
-    }, dialogParent());
+    }, dialogParent(), &job);
     shown = &dialog;
     execDialog(dialog);
+    if (dialog.Failure())
+        std::rethrow_exception(dialog.Failure());
+    return true;
 }
 
-void TQtBackend::PrintReport(const TReportDocument& document)
+bool TQtBackend::PrintReport(TReportJob& job)
 {
-    PrintWithDialog(document, dialogParent(), [this](QDialog& d) { return execDialog(d); });
+    if (!RunReport(job))
+        return false;
+    if (!PrintWithDialog(job.Document(), dialogParent(), [this](QDialog& d) { return execDialog(d); }))
+        return false;
+    status(QStringLiteral("Relatório enviado para a impressora."));
+    return true;
+}
+
+void TQtBackend::ReportSaved(const TReportDocument&, const std::string& path)
+{
+    status(QStringLiteral("Relatório salvo em %1").arg(QString::fromStdString(path)));
 }
 
 int TQtBackend::PopupMenu(const std::vector<AnsiString>& items, const TControl* at)
