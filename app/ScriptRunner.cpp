@@ -76,7 +76,7 @@ void ScriptRunner::emitInteraction(const TInteraction& i)
         o["params"] = params;
         o["rows"] = static_cast<qint64>(i.Rows);
         if (!i.Path.empty())
-            o["path"] = utf8(i.Path);
+            o["path"] = QString::fromStdString(i.Path); // a path is UTF-8 already
     } else {
         o["event"] = utf8(i.Kind);
         o[i.Kind == "message" || i.Kind == "prompt" ? "text" : "title"] = utf8(i.Text);

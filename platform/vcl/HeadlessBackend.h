@@ -16,7 +16,7 @@ struct TInteraction {
     AnsiString Action; // report: "preview", "print", "save", "edit"
     AnsiString Report; // report: its title
     std::vector<std::pair<AnsiString, AnsiString>> Params;
-    AnsiString Path;   // report saved: the file
+    std::string Path;  // report saved: the file, UTF-8 as the file system names it
 };
 
 struct TAnswer {

@@ -1,15 +1,19 @@
 #include "DesignerFixture.h"
 
 #include "Qrddlgs.h"
+#include "ReportWriters.h"
 
 #include <QDate>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -287,6 +291,18 @@ TEST_P(Designer, PreviewPrintAndSaveReachTheBackend)
     EXPECT_TRUE(text.contains(QString::number(first))) << first;
 }
 
+TEST_P(Designer, ACancelledRunEndsTheActionSilentlyWithNothingSaved)
+{
+    SetDialogParams("0002", kFrom, kTo, "T");
+    backend_.CancelRuns = true;
+    backend_.Queue(TAnswer::MakeSave(Folder() + "/never.pdf"));
+    EXPECT_THROW(designer_->Preview(Ped03400()), EAbort);
+    EXPECT_THROW(designer_->SaveAs(Ped03400()), EAbort);
+    EXPECT_TRUE(backend_.Interactions().empty());
+    EXPECT_EQ(backend_.PendingAnswers(), 1u) << "no file was asked for";
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Folder() + "/never.pdf")));
+}
+
 TEST_P(Designer, EditOffersTheTextWithAPreviewAndWritesAChangeBack)
 {
     SetDialogParams("0001", kFrom, kTo, "T");
@@ -333,6 +349,120 @@ TEST_P(Designer, EditOffersTheTextWithAPreviewAndWritesAChangeBack)
     EXPECT_FALSE(designer_->Edit(path)); // saved, but unchanged: nothing written
     EXPECT_EQ(preview, nullptr);
     EXPECT_TRUE(backend_.Messages().empty());
+}
+
+TEST_P(Designer, AStreamedReportShowsPageOneFirstAndKeepsItsTotalsAndPageCountInThePdf)
+{
+    // Figures of the report as it was laid out whole, before it streamed.
+    const struct {
+        const char* branch;
+        TDateTime from, to;
+        size_t pages, rows;
+        std::vector<AnsiString> totals;
+    } cases[] = {
+        {"0001", kFrom, kTo, 14, 435, {"13.445,000", "6.709,000", "6.736,000"}},
+        {"0002", EncodeDate(2023, 3, 16), ReferenceDate(), 17, 563, {"16.541,500", "8.351,750", "8.189,750"}},
+    };
+    for (const auto& c : cases) {
+        SetDialogParams(c.branch, c.from, c.to, "T");
+        std::unique_ptr<TReportJob> job = designer_->Start(Ped03400());
+        ASSERT_TRUE(job->Step());
+        const TReportDocument& d = job->Document();
+        ASSERT_GE(d.PageCount(), 1u) << "page 1 is there after the first batch";
+        EXPECT_FALSE(d.Complete());
+        EXPECT_LT(d.DataRows, c.rows);
+        EXPECT_EQ(d.Page(0).Texts.back().Text, "P\xE1gina 1 de ...");
+        job->RunToEnd();
+        EXPECT_TRUE(d.Complete());
+        EXPECT_EQ(d.PageCount(), c.pages) << c.branch;
+        EXPECT_EQ(d.DataRows, c.rows) << c.branch;
+        EXPECT_EQ(d.Page(0).Texts.back().Text, "P\xE1gina 1 de " + IntToStr(c.pages));
+        const TReportRow total = d.Rows().back();
+        EXPECT_EQ(std::vector<AnsiString>(total.Cells.begin() + 4, total.Cells.end()), c.totals) << c.branch;
+
+        const std::string pdf = Folder() + "/streamed.pdf";
+        SaveReport(d, pdf);
+        QProcess info;
+        info.start("pdfinfo", {QString::fromStdString(pdf)});
+        ASSERT_TRUE(info.waitForFinished(30000));
+        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                        .contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(c.pages))));
+        QProcess text;
+        text.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString shown = QString::fromUtf8(text.readAllStandardOutput());
+        for (const AnsiString& t : c.totals)
+            EXPECT_TRUE(shown.contains(QString::fromStdString(t))) << t;
+        EXPECT_TRUE(shown.contains(QStringLiteral("Página %1 de %1").arg(c.pages)));
+    }
+}
+
+// The rows of the tidy CSV, cell by cell, as an independent reader should find them in the XLSX.
+TEST_P(Designer, TheXlsxHoldsTheSameNumbersAndDatesAsTheCsv)
+{
+    // Debian's python3, which python3-openpyxl serves (not one a user put first on the path).
+    const QString python = QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3")
+                                                             : QStandardPaths::findExecutable("python3");
+    ASSERT_FALSE(python.isEmpty()) << "python3 with python3-openpyxl is needed (scripts/install-deps.sh)";
+    SetDialogParams("0001", kFrom, kTo, "T");
+    const TReportDocument d = designer_->Run(Ped03400());
+    const std::string xlsx = Folder() + "/r.xlsx";
+    SaveReport(d, xlsx);
+
+    // Numbers and dates from the CSV's pt-BR forms; everything else as text.
+    std::vector<std::string> fromCsv;
+    const std::string csv = ReportToCsv(d);
+    std::istringstream lines(csv.substr(3));
+    std::string line;
+    bool header = true;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string out;
+        std::istringstream cells(line);
+        std::string cell;
+        for (int c = 0; std::getline(cells, cell, ';'); ++c) {
+            if (c)
+                out += "|";
+            if (!header && c >= 6)
+                out += "N:" + QString::number(number(cell), 'f', 3).toStdString();
+            else if (!header && c == 3)
+                out += "D:" + cell;
+            else
+                out += "S:" + cell;
+        }
+        fromCsv.push_back(out);
+        header = false;
+    }
+
+    QProcess reader;
+    reader.start(python, {"-c", R"(
+import sys, datetime, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+sheet = book.worksheets[0]
+assert sheet.freeze_panes == 'A2', sheet.freeze_panes
+for row in sheet.iter_rows(values_only=True):
+    out = []
+    for v in row:
+        if isinstance(v, datetime.datetime):
+            out.append('D:' + v.strftime('%d/%m/%Y'))
+        elif isinstance(v, (int, float)):
+            out.append('N:%.3f' % v)
+        else:
+            out.append('S:' + ('' if v is None else str(v)))
+    print('|'.join(out))
+print('PARAMS', [c.value for c in book.worksheets[1]['A']])
+)", QString::fromStdString(xlsx)});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    QStringList read = QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(read.isEmpty());
+    const QString params = read.takeLast();
+    EXPECT_TRUE(params.contains(QStringLiteral("Filial")) && params.contains(QStringLiteral("Emitido em"))) << params.toStdString();
+    ASSERT_EQ(static_cast<size_t>(read.size()), fromCsv.size());
+    for (size_t i = 0; i < fromCsv.size(); ++i)
+        EXPECT_EQ(read[static_cast<int>(i)].toStdString(), fromCsv[i]) << "row " << i;
+    EXPECT_EQ(fromCsv.size(), d.DataRows + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Designer, ::testing::Values(DatabaseKind::Firebird, DatabaseKind::SQLite), KindName);

@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -155,4 +159,54 @@ TEST_F(QtBackendTest, AReportWithoutPagesPreviewsEmptyAndPrintsNothing)
     }));
 }
 
+// A report that never ends by itself: a page every few batches, each batch a little slow.
+class EndlessJob : public TReportJob {
+public:
+    bool Step() override
+    {
+        QThread::msleep(10);
+        if (++steps_ % 5 == 0)
+            document_.AddPage({});
+        return steps_ < 3000;
+    }
+    const TReportDocument& Document() const override { return document_; }
+    size_t RowsRead() const override { return static_cast<size_t>(steps_) * 200; }
+    int steps_ = 0;
+    TReportDocument document_;
+};
+
+TEST_F(QtBackendTest, ALongRunShowsItsProgressKeepsTheWindowLiveAndCanBeCancelled)
+{
+    QStringList status;
+    backend->OnStatus = [&](const QString& text) { status << text; };
+    QString label;
+    backend->OnDialogShown = [&](QDialog& dialog) {
+        auto& progress = dynamic_cast<QProgressDialog&>(dialog);
+        label = progress.labelText();
+        progress.cancel();
+    };
+    bool repainted = false;
+    QTimer::singleShot(100, [&] { repainted = true; });
+    QElapsedTimer clock;
+    clock.start();
+    EndlessJob job;
+    EXPECT_FALSE(backend->RunReport(job));
+    EXPECT_TRUE(repainted) << "events ran while the report was laid out";
+    EXPECT_GE(clock.elapsed(), backend->ProgressDelayMs);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_FALSE(job.Document().Complete());
+    EXPECT_TRUE(label.startsWith(QStringLiteral("Gerando o relatório: "))) << label.toStdString();
+    EXPECT_EQ(status, QStringList{QStringLiteral("Relatório cancelado.")});
+
+    // A preview whose first page takes long is cancelled the same way, before anything shows.
+    class NoPageYet : public EndlessJob {
+    public:
+        bool Step() override
+        {
+            QThread::msleep(10);
+            return ++steps_ < 3000;
+        }
+    } slow;
+    EXPECT_FALSE(backend->PreviewReport(slow));
+}
 } // namespace
