@@ -4,6 +4,7 @@
 #include "Connections.h"
 #include "ReportLayout.h"
 
+#include <iostream>
 #include <map>
 
 namespace {
@@ -21,10 +22,12 @@ void copyValue(const TParam& from, TParam& to)
     std::visit(Visitor{to}, from.Value());
 }
 
+std::optional<AnsiString> unreadableDatabase(const TReportConnections& c);
+
 // A query over the given connections that may only read.
 class ReadOnlyQuery {
 public:
-    ReadOnlyQuery(const TReportConnections& c, const AnsiString& name) : query_(nullptr)
+    ReadOnlyQuery(const TReportConnections& c, const AnsiString& name) : connections_(c), query_(nullptr)
     {
         query_.SetName(name);
         query_.SetADOConnection(c.ADOConnection);
@@ -64,18 +67,60 @@ public:
         return data;
     }
 
-    template <typename F> static void naming(const TReportDefinition& def, int line, F&& run)
+    // A failure of the query names the definition's line, unless the database itself is what
+    // fails: then the database is named as the cause, and the driver's text goes to stderr.
+    template <typename F> void naming(const TReportDefinition& def, int line, F&& run)
     {
         try {
             run();
         } catch (const EDatabaseError& e) {
+            if (const std::optional<AnsiString> database = unreadableDatabase(connections_)) {
+                std::cerr << "pedhost: " << AnsiToUtf8(def.FileName) << ", line " << line << ": "
+                          << AnsiToUtf8(e.Message()) << "\n";
+                throw EDatabaseError("O banco de dados " + *database +
+                                     " n\xE3o p\xF4" "de ser lido: o arquivo est\xE1 danificado, vazio ou foi trocado "
+                                     "durante a sess\xE3o. Restaure-o de uma c\xF3pia ou indique outro banco "
+                                     "de dados nas configura\xE7\xF5" "es.");
+            }
             throw EDatabaseError(def.FileName + ", line " + IntToStr(line) + ": " + e.Message());
         }
     }
 
 private:
+    TReportConnections connections_;
     TADOIBQuery query_;
 };
+
+// The database's name when a probe of its own shows it cannot be read (broken, emptied or
+// replaced under the open connection); nullopt when it reads, or no probe is known for it.
+std::optional<AnsiString> unreadableDatabase(const TReportConnections& c)
+{
+    TADOIBQuery probe(nullptr);
+    probe.SetADOConnection(c.ADOConnection);
+    probe.SetDataBase(c.DataBase);
+    probe.SetTransaction(c.Transaction);
+    probe.SQL_IB()->SetText("SELECT COUNT(*) FROM RDB$RELATIONS");
+    probe.SQL()->SetText("SELECT COUNT(*) FROM sqlite_master");
+    AnsiString name;
+    TCustomConnection* inUse = probe.Connection();
+    if (inUse && inUse == c.DataBase)
+        name = c.DataBase->DatabaseName();
+    else if (inUse && inUse == c.ADOConnection && SameText(c.ADOConnection->DriverName(), "QSQLITE"))
+        name = c.ADOConnection->DatabaseName();
+    else
+        return std::nullopt;
+    try {
+        probe.Open();
+        std::vector<TValue> row;
+        const bool empty = !probe.Query()->ReadForward(row) || row.empty() || ValueToString(row[0]) == "0";
+        probe.Close();
+        if (!empty)
+            return std::nullopt;
+    } catch (const Exception&) {
+        // the probe failing is the answer
+    }
+    return name;
+}
 
 class HeaderBuilder {
 public:

@@ -291,6 +291,28 @@ TEST_P(Designer, PreviewPrintAndSaveReachTheBackend)
     EXPECT_TRUE(text.contains(QString::number(first))) << first;
 }
 
+TEST_P(Designer, ADatabaseEmptiedOrOverwrittenDuringTheSessionIsNamedAsTheCause)
+{
+    if (GetParam() != DatabaseKind::SQLite)
+        GTEST_SKIP() << "an open Firebird file is held by the engine";
+    SetDialogParams("0001", kFrom, kTo, "T");
+    ASSERT_GT(designer_->Run(Ped03400()).DataRows, 0u);
+    const AnsiString file = designer_->ADOConnection()->DatabaseName();
+    for (const QByteArray& content : {QByteArray(), QByteArray(8192, 'x')}) {
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        f.close();
+        try {
+            designer_->Run(Ped03400());
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message().rfind("O banco de dados " + file + " n\xE3o p\xF4" "de ser lido", 0), 0u) << e.Message();
+            EXPECT_EQ(e.Message().find(".rpt, line"), std::string::npos) << e.Message();
+        }
+    }
+}
+
 TEST_P(Designer, ACancelledRunEndsTheActionSilentlyWithNothingSaved)
 {
     SetDialogParams("0002", kFrom, kTo, "T");
