@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QGuiApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -163,10 +164,26 @@ TReportDocument documentOf(size_t pages)
 
 const char* const kFormats[] = {"pdf", "csv", "html", "xlsx"};
 
+// PDF needs fonts: a QGuiApplication, on the offscreen platform unless another is asked for.
+void ensureGuiApplication()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    if (QCoreApplication::instance())
+        throw std::runtime_error("a QCoreApplication runs already: PDF cannot be written");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench_scale";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication application(argc, argv);
+}
+
 // Time per page of each writer at 10, 100 and 1,000 pages: linear when the figure stays put.
 void ReportOutputPerPage(benchmark::State& state)
 {
     guarded(state, [&] {
+        ensureGuiApplication();
         const size_t pages = static_cast<size_t>(state.range(0));
         const char* format = kFormats[state.range(1)];
         const TReportDocument document = documentOf(pages);

@@ -292,12 +292,12 @@ private:
         text(kLeft, y_, kRight - kLeft, kRowHeight, caption, kFontSize, true);
         y_ += kRowHeight;
         if (record)
-            doc_.AddRow({TReportRow::Group, {caption}});
+            doc_.AddRow({TReportRow::Group, {caption}, {}});
     }
 
     void detail(const std::vector<TValue>& row)
     {
-        TReportRow out{TReportRow::Detail, {}};
+        TReportRow out{TReportRow::Detail, {}, {}};
         for (size_t c = 0; c < def_.Columns.size(); ++c) {
             out.Cells.push_back(FormatReportValue(row[static_cast<size_t>(dataColumn_[c])], def_.Columns[c]));
             text(x_[c] + 0.5, y_, width_[c] - 1, kRowHeight, out.Cells.back(), kFontSize, false,
@@ -311,7 +311,7 @@ private:
     void sumRow(TReportRow::Kind kind, const AnsiString& caption, const std::vector<TotalColumn>& sums)
     {
         ensure(kRowHeight + 1);
-        TReportRow out{kind, std::vector<AnsiString>(def_.Columns.size())};
+        TReportRow out{kind, std::vector<AnsiString>(def_.Columns.size()), {}};
         size_t firstSum = def_.Columns.size();
         for (const TotalColumn& t : sums) {
             const TReportColumn& c = def_.Columns[t.Column];

@@ -158,6 +158,35 @@ struct TReportDocument::Spool {
         return at;
     }
 
+    // Every record in order, read in large blocks.
+    template <typename Visit> void forEach(Visit&& visit) const
+    {
+        std::string buffer;
+        size_t at = 0;     // of buffer's first byte in the file
+        size_t offset = 0; // into buffer
+        auto need = [&](size_t count) {
+            if (offset + count <= buffer.size())
+                return;
+            buffer.erase(0, offset);
+            at += offset;
+            offset = 0;
+            const size_t want = std::max<size_t>(count, 1 << 20);
+            const size_t have = buffer.size();
+            const size_t left = static_cast<size_t>(end) - at - have;
+            buffer.resize(have + std::min(want, left));
+            readExactly(buffer.data() + have, buffer.size() - have, at + have);
+        };
+        while (at + offset < end) {
+            need(sizeof(uint32_t));
+            uint32_t size = 0;
+            std::memcpy(&size, buffer.data() + offset, sizeof size);
+            offset += sizeof size;
+            need(size);
+            visit(buffer.substr(offset, size));
+            offset += size;
+        }
+    }
+
     std::string read(uint64_t at) const
     {
         uint32_t size = 0;
@@ -192,16 +221,17 @@ size_t TReportDocument::PageCount() const { return pageOffsets_.size(); }
 
 void TReportDocument::AddPage(const TReportPage& page)
 {
-    if (!spool_)
-        spool_ = std::make_unique<Spool>();
-    pageOffsets_.push_back(spool_->append(encode(page)));
+    if (!pages_)
+        pages_ = std::make_unique<Spool>();
+    pageOffsets_.push_back(pages_->append(encode(page)));
 }
 
 void TReportDocument::AddRow(const TReportRow& row)
 {
-    if (!spool_)
-        spool_ = std::make_unique<Spool>();
-    rowOffsets_.push_back(spool_->append(encode(row)));
+    if (!rows_)
+        rows_ = std::make_unique<Spool>();
+    rows_->append(encode(row));
+    ++rowCount_;
 }
 
 TReportPage TReportDocument::Page(size_t i) const
@@ -210,7 +240,7 @@ TReportPage TReportDocument::Page(size_t i) const
         throw std::out_of_range("report page " + std::to_string(i + 1) + " of " + std::to_string(pageOffsets_.size()));
     auto cached = std::find_if(cache_.begin(), cache_.end(), [i](const auto& e) { return e.first == i; });
     if (cached == cache_.end()) {
-        cache_.emplace_front(i, decodePage(spool_->read(pageOffsets_[i])));
+        cache_.emplace_front(i, decodePage(pages_->read(pageOffsets_[i])));
         if (cache_.size() > kCachedPages)
             cache_.pop_back();
     } else if (cached != cache_.begin()) {
@@ -226,14 +256,14 @@ TReportPage TReportDocument::Page(size_t i) const
 
 void TReportDocument::ForEachRow(const std::function<void(const TReportRow&)>& visit) const
 {
-    for (uint64_t at : rowOffsets_)
-        visit(decodeRow(spool_->read(at)));
+    if (rows_)
+        rows_->forEach([&](const std::string& record) { visit(decodeRow(record)); });
 }
 
 std::vector<TReportRow> TReportDocument::Rows() const
 {
     std::vector<TReportRow> rows;
-    rows.reserve(rowOffsets_.size());
+    rows.reserve(rowCount_);
     ForEachRow([&](const TReportRow& r) { rows.push_back(r); });
     return rows;
 }

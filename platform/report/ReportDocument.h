@@ -72,7 +72,7 @@ struct TReportDocument {
     TReportPage Page(size_t i) const;
     void AddPage(const TReportPage& page);
 
-    size_t RowCount() const { return rowOffsets_.size(); }
+    size_t RowCount() const { return rowCount_; }
     void AddRow(const TReportRow& row);
     // Every table row in order, read back from the temporary file one at a time.
     void ForEachRow(const std::function<void(const TReportRow&)>& visit) const;
@@ -84,8 +84,9 @@ struct TReportDocument {
 
 private:
     struct Spool;
-    std::unique_ptr<Spool> spool_;
-    std::vector<uint64_t> pageOffsets_, rowOffsets_;
+    std::unique_ptr<Spool> pages_, rows_; // rows are only read in order: no index is kept
+    std::vector<uint64_t> pageOffsets_;
+    size_t rowCount_ = 0;
     bool complete_ = false;
     mutable std::list<std::pair<size_t, TReportPage>> cache_; // most recent first
 };
