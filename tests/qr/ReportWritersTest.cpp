@@ -1,3 +1,4 @@
+#include "Qrdesign.h"
 #include "ReportLayout.h"
 #include "ReportWriters.h"
 
@@ -161,6 +162,20 @@ TEST(ReportWriters, AFailedSaveKeepsTheFileThatWasThere)
     if (root)
         GTEST_SKIP() << "running as root: folder permissions do not apply";
     EXPECT_EQ(readAll(path), "old");
+}
+
+TEST(ReportWriters, TheSaveNamesExtensionDecidesWhenItNamesAFormatElseTheChosenTypeIsAdded)
+{
+    const struct {
+        const char *name, *type, *saved;
+    } cases[] = {
+        {"ui.html", "pdf", "ui.html"},         {"ui", "pdf", "ui.pdf"},
+        {"Ui.XLSX", "csv", "Ui.XLSX"},         {"junho.2026", "xlsx", "junho.2026.xlsx"},
+        {"a.b/rel", "csv", "a.b/rel.csv"},     {"rel.htm", "pdf", "rel.htm"},
+        {"rel.", "pdf", "rel..pdf"},           {"/tmp/.pdf", "csv", "/tmp/.pdf.csv"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReportSaveName(c.name, c.type), c.saved) << c.name << " as " << c.type;
 }
 
 TEST(ReportWriters, AFullDiskGivesTheSystemsReason)

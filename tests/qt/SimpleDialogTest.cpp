@@ -81,6 +81,7 @@ TEST_F(QtBackendTest, TheSaveNamesExtensionDecidesWhenKnownElseTheChosenTypeAdds
     EXPECT_EQ(filters, (QStringList{"PDF (*.pdf)", "CSV (*.csv)", "HTML (*.html)", "XLSX (*.xlsx)"}));
     ASSERT_TRUE(chosen);
     EXPECT_EQ(*chosen, dir.filePath(QStringLiteral("relatório.csv")).toStdString()); // UTF-8, as the file system has it
+    EXPECT_EQ(SaveFolder(), dir.path()) << "the next save offers the folder used last";
     backend->OnDialogShown = [](QDialog& dialog) { dialog.reject(); };
     EXPECT_EQ(backend->SaveFileName({"Salvar", "", {{"PDF", "pdf"}}}), std::nullopt);
 }
