@@ -152,7 +152,7 @@ void TPreviewDialog::stepJob()
         const size_t before = pageCount();
         const bool more = job_->Step();
         if (!more || pageCount() != before)
-            refresh();
+            refreshControls(); // pages laid out already never change: the paper stays as it is
         if (more)
             QTimer::singleShot(0, this, [this] { stepJob(); });
     } catch (...) {
@@ -191,6 +191,13 @@ QString TPreviewDialog::PageText() const
 
 void TPreviewDialog::refresh()
 {
+    refreshControls();
+    paper_->resize(paper_->sizeHint());
+    paper_->update();
+}
+
+void TPreviewDialog::refreshControls()
+{
     pageLabel_->setText(PageText());
     zoomLabel_->setText(QStringLiteral("%1%").arg(qRound(zoom_ * 100)));
     first_->setEnabled(page_ > 0);
@@ -198,8 +205,6 @@ void TPreviewDialog::refresh()
     next_->setEnabled(page_ + 1 < pageCount());
     last_->setEnabled(page_ + 1 < pageCount());
     printButton_->setEnabled(pageCount() > 0 && print_);
-    paper_->resize(paper_->sizeHint());
-    paper_->update();
 }
 
 void PrintDocument(QPrinter& printer, const TReportDocument& document)

@@ -41,6 +41,7 @@ public:
 private:
     size_t pageCount() const { return document_.PageCount(); }
     void refresh();
+    void refreshControls();
     void stepJob();
 
     const TReportDocument& document_;

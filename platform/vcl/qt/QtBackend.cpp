@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLocale>
 #include <QCursor>
 #include <QMdiArea>
 #include <QMenu>
@@ -302,9 +303,10 @@ bool TQtBackend::stepWithProgress(TReportJob& job, const std::function<bool()>& 
                 });
         }
         if (progress) {
-            progress->setLabelText(QStringLiteral("Gerando o relatório: %L1 linhas lidas, %L2 páginas...")
-                                       .arg(job.RowsRead())
-                                       .arg(job.Document().PageCount()));
+            const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+            progress->setLabelText(QStringLiteral("Gerando o relatório: %1 linhas lidas, %2 páginas...")
+                                       .arg(brazil.toString(static_cast<qulonglong>(job.RowsRead())),
+                                            brazil.toString(static_cast<qulonglong>(job.Document().PageCount()))));
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             if (progress->wasCanceled()) {
                 status(QStringLiteral("Relatório cancelado."));
