@@ -45,8 +45,8 @@ public:
 
     // Loads the definition, builds the parameter list from the markers of the query text chosen
     // for the connected database (each name once, in order of first appearance), raises
-    // BeforeGetQueryParams and opens the query read-only with the values bound; the job then
-    // reads the rows forward, runs the header's lookups and lays the rows out as they arrive.
+    // BeforeGetQueryParams; the job then opens the query read-only with the values bound, reads
+    // the rows forward, runs the header's lookups and lays the rows out as they arrive.
     // EReportError names the file and line of a faulty definition; database errors pass as
     // EDatabaseError; a cancelled run raises EAbort.
     std::unique_ptr<TReportJob> Start(const AnsiString& definitionPath);

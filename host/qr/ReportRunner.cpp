@@ -226,17 +226,10 @@ std::unique_ptr<TReportRun> TReportRun::Start(TReportDefinition def, const TRepo
         beforeGetQueryParams(&params, flag);
     if (!flag)
         return nullptr;
-    query.Open(d, d.SqlLine);
-    state->Shown = query->Params();
-    state->Columns = query->Query()->ColumnNames();
     return std::unique_ptr<TReportRun>(new TReportRun(std::move(state)));
 }
 
-TReportRun::TReportRun(std::unique_ptr<State> state) : state_(std::move(state))
-{
-    state_->Layout = std::make_unique<TReportLayout>(state_->Definition, state_->Columns, state_->Shown, Date(),
-                                                     document_);
-}
+TReportRun::TReportRun(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 TReportRun::~TReportRun() = default;
 
@@ -246,6 +239,13 @@ bool TReportRun::Step()
         return false;
     State& s = *state_;
     const TReportDefinition& d = s.Definition;
+    if (!s.Layout) { // the first step opens the query, which may take a while: the viewer shows progress
+        s.Query.Open(d, d.SqlLine);
+        s.Shown = s.Query->Params();
+        s.Columns = s.Query->Query()->ColumnNames();
+        s.Layout = std::make_unique<TReportLayout>(d, s.Columns, s.Shown, Date(), document_);
+        return true;
+    }
     std::vector<TValue> row;
     for (size_t n = 0; n < kBatchRows; ++n) {
         if (!s.Query.Read(d, d.SqlLine, row)) {

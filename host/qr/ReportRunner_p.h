@@ -15,8 +15,8 @@ struct TReportConnections {
 
 class TReportRun : public TReportJob {
 public:
-    // Builds the parameter list, raises BeforeGetQueryParams and opens the query; null when the
-    // event cancelled the run. Database errors name the definition's line.
+    // Builds the parameter list and raises BeforeGetQueryParams; null when the event cancelled
+    // the run. The first step opens the query. Database errors name the definition's line.
     // ownTransaction, when given, is the read-only transaction of connections, kept for the run.
     static std::unique_ptr<TReportRun> Start(TReportDefinition definition, const TReportConnections& connections,
                                              std::unique_ptr<TIBTransaction> ownTransaction,

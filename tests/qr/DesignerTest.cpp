@@ -388,9 +388,9 @@ TEST_P(Designer, AStreamedReportShowsPageOneFirstAndKeepsItsTotalsAndPageCountIn
     for (const auto& c : cases) {
         SetDialogParams(c.branch, c.from, c.to, "T");
         std::unique_ptr<TReportJob> job = designer_->Start(Ped03400());
-        ASSERT_TRUE(job->Step());
         const TReportDocument& d = job->Document();
-        ASSERT_GE(d.PageCount(), 1u) << "page 1 is there after the first batch";
+        while (d.PageCount() == 0)
+            ASSERT_TRUE(job->Step()) << "the report ended before page 1 was laid out";
         EXPECT_FALSE(d.Complete());
         EXPECT_LT(d.DataRows, c.rows);
         EXPECT_EQ(d.Page(0).Texts.back().Text, "P\xE1gina 1 de ...");
