@@ -126,7 +126,7 @@ AnsiString TReportDesignerDialog::SaveAs(const AnsiString& definitionPath)
     if (!dialog->Execute())
         return {};
     const std::string path = ReportSaveName(dialog->FileName, dialog->DefaultExt);
-    SaveReport(document, path);
+    SaveReport(document, path, viewer().SaveProgress(path));
     viewer().ReportSaved(document, path);
     return path;
 }

@@ -243,7 +243,14 @@ const char* rowClass(TReportRow::Kind k)
 
 bool numeric(const TReportDocument& d, size_t c) { return c < d.NumericColumns.size() && d.NumericColumns[c]; }
 
-void writePdf(const TReportDocument& document, const std::string& path)
+// Tells progress of every 512th row (and each page): a cancel ends the write with EAbort.
+void tell(const TReportProgress& progress, size_t done, size_t total, size_t every = 512)
+{
+    if (progress && done % every == 0 && !progress(done, total))
+        Abort();
+}
+
+void writePdf(const TReportDocument& document, const std::string& path, const TReportProgress& progress)
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw EReportError(shownPath(path) + ": saving as PDF needs the graphical session (no QGuiApplication is running)");
@@ -262,6 +269,7 @@ void writePdf(const TReportDocument& document, const std::string& path)
         if (!painter.begin(&writer))
             cannotWrite(path, "the PDF cannot be started");
         for (size_t i = 0; i < document.PageCount(); ++i) {
+            tell(progress, i, document.PageCount(), 1);
             if (i > 0)
                 writer.newPage();
             PaintReportPage(painter, document, i, dpi / 25.4);
@@ -272,12 +280,23 @@ void writePdf(const TReportDocument& document, const std::string& path)
         cannotWrite(path, file.errorString().toStdString());
 }
 
-void writeXlsx(const TReportDocument& d, const std::string& path)
+// Closes a workbook left open by a failure or a cancel; its temporary file is removed after.
+struct OpenWorkbook {
+    lxw_workbook* Book;
+    ~OpenWorkbook()
+    {
+        if (Book)
+            workbook_close(Book);
+    }
+};
+
+void writeXlsx(const TReportDocument& d, const std::string& path, const TReportProgress& progress)
 {
     AtomicFile target(path); // the workbook is built under the temporary name, then renamed
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to disk as they are written
-    lxw_workbook* book = workbook_new_opt(target.TemporaryPath().c_str(), &options);
+    OpenWorkbook open{workbook_new_opt(target.TemporaryPath().c_str(), &options)};
+    lxw_workbook* book = open.Book;
     if (!book)
         cannotWrite(path, std::strerror(errno));
     lxw_format* bold = workbook_add_format(book);
@@ -302,7 +321,9 @@ void writeXlsx(const TReportDocument& d, const std::string& path)
         worksheet_write_string(sheet, 0, col++, AnsiToUtf8(title).c_str(), bold);
     worksheet_freeze_panes(sheet, 1, 0);
     lxw_row_t row = 0;
+    size_t done = 0;
     d.ForEachRow([&](const TReportRow& r) {
+        tell(progress, done++, d.RowCount());
         if (r.RowKind != TReportRow::Detail)
             return;
         ++row;
@@ -347,6 +368,7 @@ void writeXlsx(const TReportDocument& d, const std::string& path)
     worksheet_set_column(params, 1, 1, 60, nullptr);
 
     errno = 0;
+    open.Book = nullptr;
     const lxw_error error = workbook_close(book);
     if (error != LXW_NO_ERROR)
         cannotWrite(path, errno ? std::strerror(errno) : lxw_strerror(error));
@@ -377,8 +399,9 @@ std::string NeutraliseCell(const std::string& text)
     return text;
 }
 
-void WriteReportCsv(const TReportDocument& d, std::ostream& out)
+void WriteReportCsv(const TReportDocument& d, std::ostream& out, const TReportProgress& progress)
 {
+    size_t done = 0;
     out << "\xEF\xBB\xBF";
     std::string header;
     for (const AnsiString& title : d.GroupColumns)
@@ -387,6 +410,7 @@ void WriteReportCsv(const TReportDocument& d, std::ostream& out)
         header += (header.empty() && c == 0 ? "" : ";") + csvField(NeutraliseCell(AnsiToUtf8(d.Columns[c])));
     out << header << "\r\n";
     d.ForEachRow([&](const TReportRow& row) {
+        tell(progress, done++, d.RowCount());
         if (row.RowKind != TReportRow::Detail)
             return;
         std::string line;
@@ -410,8 +434,9 @@ std::string ReportToCsv(const TReportDocument& document)
     return out.str();
 }
 
-void WriteReportHtml(const TReportDocument& d, std::ostream& out)
+void WriteReportHtml(const TReportDocument& d, std::ostream& out, const TReportProgress& progress)
 {
+    size_t done = 0;
     const size_t columns = d.Columns.size();
     out << "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n<title>" << html(d.Title)
         << "</title>\n<style>\n"
@@ -437,6 +462,7 @@ void WriteReportHtml(const TReportDocument& d, std::ostream& out)
         out << (numeric(d, c) ? "<th class=\"num\">" : "<th>") << html(d.Columns[c]) << "</th>";
     out << "</tr></thead>\n<tbody>\n";
     d.ForEachRow([&](const TReportRow& row) {
+        tell(progress, done++, d.RowCount());
         out << "<tr class=\"" << rowClass(row.RowKind) << "\">";
         if (row.RowKind == TReportRow::Group) {
             out << "<td colspan=\"" << columns << "\">" << html(row.Cells.empty() ? AnsiString() : row.Cells[0])
@@ -470,17 +496,17 @@ std::string ReportToHtml(const TReportDocument& document)
     return out.str();
 }
 
-void SaveReport(const TReportDocument& document, const std::string& path)
+void SaveReport(const TReportDocument& document, const std::string& path, const TReportProgress& progress)
 {
     const AnsiString ext = extensionOf(path);
     if (ext == "pdf")
-        writePdf(document, path);
+        writePdf(document, path, progress);
     else if (ext == "csv")
-        writeText(path, [&](std::ostream& out) { WriteReportCsv(document, out); });
+        writeText(path, [&](std::ostream& out) { WriteReportCsv(document, out, progress); });
     else if (ext == "htm" || ext == "html")
-        writeText(path, [&](std::ostream& out) { WriteReportHtml(document, out); });
+        writeText(path, [&](std::ostream& out) { WriteReportHtml(document, out, progress); });
     else if (ext == "xlsx")
-        writeXlsx(document, path);
+        writeXlsx(document, path, progress);
     else
         throw EReportError(shownPath(path) + ": um relat\xF3rio \xE9 salvo como PDF, CSV, HTML ou XLSX (.pdf, .csv, "
                            ".html, .xlsx), n\xE3o como '" +

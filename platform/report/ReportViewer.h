@@ -5,6 +5,8 @@
 // backend offers one (the headless one runs jobs to their end and records what was shown).
 #include "ReportDocument.h"
 
+#include <functional>
+
 // A report being laid out.
 class TReportJob {
 public:
@@ -23,6 +25,10 @@ public:
         }
     }
 };
+
+// The progress of work that is no job, such as writing a file: called now and then with the
+// part done; false when the user cancelled.
+using TReportProgress = std::function<bool(size_t done, size_t total)>;
 
 struct TReportEditRequest {
     AnsiString Title;
@@ -43,6 +49,12 @@ public:
     virtual bool RunReport(TReportJob& job) = 0;
     // True when the user saved a changed definition into request.DefinitionText.
     virtual bool EditReport(TReportEditRequest& request) = 0;
+    // The progress of writing the report to path; none by default.
+    virtual TReportProgress SaveProgress(const std::string& path)
+    {
+        (void)path;
+        return {};
+    }
     // Told of a report that was saved to a file (path in UTF-8; the save itself is the kit's).
     virtual void ReportSaved(const TReportDocument& document, const std::string& path)
     {

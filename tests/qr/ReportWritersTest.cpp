@@ -211,3 +211,23 @@ TEST(ReportWriters, NonAsciiPathsAreWrittenUnderTheirOwnNames)
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
+
+TEST(ReportWriters, ACancelledWriteKeepsTheFileThatWasThereAndLeavesNothingElse)
+{
+    QTemporaryDir dir;
+    const TReportDocument doc = sampleDocument();
+    for (const char* name : {"r.pdf", "r.csv", "r.html", "r.xlsx"}) {
+        const QString path = dir.filePath(name);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        size_t told = 0;
+        EXPECT_THROW(SaveReport(doc, path.toStdString(), [&](size_t, size_t) { return ++told > 1; }), EAbort) << name;
+        EXPECT_EQ(told, 1u) << name;
+        EXPECT_EQ(readAll(path), "old") << name;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << name;
+        QFile::remove(path);
+    }
+}

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -281,43 +282,76 @@ void TQtBackend::status(const QString& text)
         OnStatus(text);
 }
 
-bool TQtBackend::stepWithProgress(TReportJob& job, const std::function<bool()>& enough)
-{
-    QElapsedTimer clock;
-    clock.start();
-    std::unique_ptr<QProgressDialog> progress;
-    while (!enough() && job.Step()) {
-        if (!progress && clock.elapsed() >= ProgressDelayMs) {
-            progress = std::make_unique<QProgressDialog>(QStringLiteral("Gerando o relatório..."),
-                                                         QStringLiteral("Cancelar"), 0, 0, dialogParent());
-            progress->setWindowTitle(QStringLiteral("Relatório"));
-            progress->setWindowModality(Qt::ApplicationModal);
-            progress->setMinimumDuration(0);
-            progress->setAutoClose(false);
-            progress->setAutoReset(false);
-            progress->show();
-            if (OnDialogShown)
-                QTimer::singleShot(0, progress.get(), [this, p = progress.get()] {
-                    if (OnDialogShown)
-                        OnDialogShown(*p);
+namespace {
+// The progress of long work: nothing for the first delayMs, then a window with a cancel button.
+// Between updates the event loop runs, so the windows keep repainting.
+class TProgressWindow {
+public:
+    TProgressWindow(QWidget* parent, int delayMs, const std::function<void(QDialog&)>& shown)
+        : parent_(parent), delayMs_(delayMs), shown_(shown)
+    {
+        clock_.start();
+    }
+    // False once the user cancelled.
+    bool Update(const QString& text)
+    {
+        if (!dialog_ && clock_.elapsed() >= delayMs_) {
+            dialog_ = std::make_unique<QProgressDialog>(text, QStringLiteral("Cancelar"), 0, 0, parent_);
+            dialog_->setWindowTitle(QStringLiteral("Relatório"));
+            dialog_->setWindowModality(Qt::ApplicationModal);
+            dialog_->setMinimumDuration(0);
+            dialog_->setAutoClose(false);
+            dialog_->setAutoReset(false);
+            dialog_->show();
+            if (shown_)
+                QTimer::singleShot(0, dialog_.get(), [this] {
+                    if (shown_)
+                        shown_(*dialog_);
                 });
         }
-        if (progress) {
-            const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
-            progress->setLabelText(QStringLiteral("Gerando o relatório: %1 linhas lidas, %2 páginas...")
-                                       .arg(brazil.toString(static_cast<qulonglong>(job.RowsRead())),
-                                            brazil.toString(static_cast<qulonglong>(job.Document().PageCount()))));
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            if (progress->wasCanceled()) {
-                status(QStringLiteral("Relatório cancelado."));
-                return false;
-            }
-        } else {
-            // The window repaints between batches even before the progress shows.
+        if (!dialog_) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+            return true;
+        }
+        dialog_->setLabelText(text);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return !dialog_->wasCanceled();
+    }
+
+private:
+    QWidget* parent_;
+    int delayMs_;
+    const std::function<void(QDialog&)>& shown_;
+    QElapsedTimer clock_;
+    std::unique_ptr<QProgressDialog> dialog_;
+};
+
+QString brazilian(size_t n) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(static_cast<qulonglong>(n)); }
+} // namespace
+
+bool TQtBackend::stepWithProgress(TReportJob& job, const std::function<bool()>& enough)
+{
+    TProgressWindow progress(dialogParent(), ProgressDelayMs, OnDialogShown);
+    while (!enough() && job.Step()) {
+        if (!progress.Update(QStringLiteral("Gerando o relatório: %1 linhas lidas, %2 páginas...")
+                                 .arg(brazilian(job.RowsRead()), brazilian(job.Document().PageCount())))) {
+            status(QStringLiteral("Relatório cancelado."));
+            return false;
         }
     }
     return true;
+}
+
+TReportProgress TQtBackend::SaveProgress(const std::string& path)
+{
+    auto window = std::make_shared<TProgressWindow>(dialogParent(), ProgressDelayMs, OnDialogShown);
+    const QString name = QFileInfo(QString::fromStdString(path)).fileName();
+    return [this, window, name](size_t done, size_t total) {
+        if (window->Update(QStringLiteral("Gravando %1: %2 de %3...").arg(name, brazilian(done), brazilian(total))))
+            return true;
+        status(QStringLiteral("Gravação cancelada; nenhum arquivo foi alterado."));
+        return false;
+    };
 }
 
 bool TQtBackend::RunReport(TReportJob& job)

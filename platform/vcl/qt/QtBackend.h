@@ -74,6 +74,7 @@ public:
     bool RunReport(TReportJob& job) override;
     bool EditReport(TReportEditRequest& request) override;
     void ReportSaved(const TReportDocument& document, const std::string& path) override;
+    TReportProgress SaveProgress(const std::string& path) override;
 
 private:
     friend class TFormWindow;
