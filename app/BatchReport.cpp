@@ -95,11 +95,11 @@ BatchArguments ParseBatchArguments(const QStringList& args)
                 (u("opção desconhecida ") + flag + u(". Veja pedhost report --help.")).toStdString()));
     }
     if (a.out.isEmpty())
-        throw EUsageError(Utf8ToAnsi(u("falta --out ARQUIVO (.pdf, .csv ou .html).").toStdString()));
+        throw EUsageError(Utf8ToAnsi(u("falta --out ARQUIVO (.pdf, .csv, .html ou .xlsx).").toStdString()));
     const QString suffix = QFileInfo(a.out).suffix().toLower();
-    if (suffix != "pdf" && suffix != "csv" && suffix != "html")
+    if (suffix != "pdf" && suffix != "csv" && suffix != "html" && suffix != "xlsx")
         throw EUsageError(
-            Utf8ToAnsi((u("--out ") + a.out + u(": o arquivo deve terminar em .pdf, .csv ou .html.")).toStdString()));
+            Utf8ToAnsi((u("--out ") + a.out + u(": o arquivo deve terminar em .pdf, .csv, .html ou .xlsx.")).toStdString()));
     return a;
 }
 

@@ -74,7 +74,7 @@ QString UsageText(HostMode mode)
         return u("Uso: pedhost report --from DATA --to DATA [--clients all|CÓDIGO,CÓDIGO,...] --out ARQUIVO "
                  "[opções]\n"
                  "Gera o relatório Pedido Parcialmente Atendido sem janela: preenche o diálogo, faz as "
-                 "mesmas\nverificações e grava o arquivo (.pdf, .csv ou .html, pela extensão).\n"
+                 "mesmas\nverificações e grava o arquivo (.pdf, .csv, .html ou .xlsx, pela extensão).\n"
                  "  --from, --to DATA  o período dos pedidos, dd/mm/aaaa ou aaaa-mm-dd\n"
                  "  --clients          all (todos, o padrão) ou os códigos dos clientes\n"
                  "  --out ARQUIVO      o arquivo a gravar\n") +

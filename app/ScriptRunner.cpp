@@ -70,7 +70,7 @@ void ScriptRunner::emitInteraction(const TInteraction& i)
         o["params"] = params;
         o["rows"] = static_cast<qint64>(i.Rows);
         if (!i.Path.empty())
-            o["path"] = utf8(i.Path);
+            o["path"] = QString::fromStdString(i.Path); // a path is UTF-8 already
     } else if (i.Kind == "help") {
         o["event"] = "help";
         o["file"] = utf8(i.Text);

@@ -123,6 +123,7 @@ int runWindow(const HostSettings& settings, bool openAtStart)
 {
     MainWindow window;
     TQtBackend backend(window.Area());
+    backend.OnStatus = [&window](const QString& text) { window.statusBar()->showMessage(text); };
     std::unique_ptr<HostSession> session;
     try {
         session = std::make_unique<HostSession>(settings, backend, [&window](const QString& text, const QString& detail) {

@@ -15,6 +15,7 @@
 #include "Reader.h"
 #include "ReportFiles.h"
 #include "ScaleDatabase.h"
+#include "ScaleEnvironment.h"
 
 #include "ClassBuilder.h"
 
@@ -281,7 +282,7 @@ void ReportPed03400(benchmark::State& state)
 
             std::optional<TReportDocument> document = designer.Run(kReportDefinition);
             rows = document->DataRows;
-            pages = document->Pages.size();
+            pages = document->PageCount();
 
             state.PauseTiming();
             growth = std::max(growth, residentMiB() - before);
@@ -371,6 +372,11 @@ BEGIN_CLASS(TScaleForm)
 END_CLASS
 
 } // namespace
+
+TReportDesignerDialog& ScaleReportDesigner() { return environment->Designer(); }
+const DatabaseSettings& ScaleSettings() { return environment->Settings(); }
+double ResidentMiB() { return residentMiB(); }
+double SettledResidentMiB() { return settledResidentMiB(); }
 
 int main(int argc, char** argv)
 {

@@ -356,7 +356,7 @@ object frmDadosGerRel: TfrmDadosGerRel
   end
   object svdSaveReport: TSaveDialog
     DefaultExt = 'pdf'
-    Filter = 'Documento PDF (*.pdf)|*.pdf|Planilha CSV (*.csv)|*.csv|P'#225'gina HTML (*.html)|*.html'
+    Filter = 'Documento PDF (*.pdf)|*.pdf|Planilha CSV (*.csv)|*.csv|P'#225'gina HTML (*.html)|*.html|Planilha XLSX (*.xlsx)|*.xlsx'
     Title = 'Salvar relat'#243'rio como'
     Left = 208
     Top = 8

@@ -17,11 +17,12 @@ TWidgetBackend& backend()
     return Application->Backend();
 }
 
-bool hasExtension(const AnsiString& path)
+TReportViewer& viewer()
 {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.rfind('.');
-    return dot != AnsiString::npos && (slash == AnsiString::npos || dot > slash + 1);
+    TReportViewer* v = backend().ReportViewer();
+    if (!v)
+        throw EInvalidOperation("The backend in use shows no reports");
+    return *v;
 }
 
 } // namespace
@@ -60,9 +61,9 @@ void TReportDesignerDialog::Notification(TComponent* component, bool removing)
     Forget(saveDialog_, component);
 }
 
-TReportDocument TReportDesignerDialog::Run(const AnsiString& definitionPath)
+std::unique_ptr<TReportJob> TReportDesignerDialog::Start(const AnsiString& definitionPath)
 {
-    const TReportDefinition definition = LoadReportDefinition(definitionPath);
+    TReportDefinition definition = LoadReportDefinition(definitionPath);
     TReportConnections connections{adoConnection_, dataBase_, transaction_};
     std::unique_ptr<TIBTransaction> readOnly;
     if (dataBase_ && !(transaction_ && transaction_->ReadOnly())) {
@@ -71,22 +72,31 @@ TReportDocument TReportDesignerDialog::Run(const AnsiString& definitionPath)
         readOnly->SetDefaultDatabase(dataBase_);
         connections.Transaction = readOnly.get();
     }
-    std::optional<TReportDocument> document = RunReportDefinition(definition, connections, BeforeGetQueryParams);
-    if (!document)
+    std::unique_ptr<TReportRun> run =
+        TReportRun::Start(std::move(definition), connections, std::move(readOnly), BeforeGetQueryParams);
+    if (!run)
         Abort();
-    return std::move(*document);
+    return run;
+}
+
+TReportDocument TReportDesignerDialog::Run(const AnsiString& definitionPath)
+{
+    std::unique_ptr<TReportJob> job = Start(definitionPath);
+    job->RunToEnd();
+    return static_cast<TReportRun&>(*job).TakeDocument();
 }
 
 void TReportDesignerDialog::Preview(const AnsiString& definitionPath)
 {
-    const TReportDocument document = Run(definitionPath);
-    backend().PreviewReport(document);
+    std::unique_ptr<TReportJob> job = Start(definitionPath);
+    if (!viewer().PreviewReport(*job))
+        Abort();
 }
 
 void TReportDesignerDialog::Print(const AnsiString& definitionPath)
 {
-    const TReportDocument document = Run(definitionPath);
-    backend().PrintReport(document);
+    std::unique_ptr<TReportJob> job = Start(definitionPath);
+    viewer().PrintReport(*job);
 }
 
 TSaveDialog* TReportDesignerDialog::saveDialogInUse()
@@ -100,10 +110,13 @@ TSaveDialog* TReportDesignerDialog::saveDialogInUse()
 
 AnsiString TReportDesignerDialog::SaveAs(const AnsiString& definitionPath)
 {
-    const TReportDocument document = Run(definitionPath);
+    std::unique_ptr<TReportJob> job = Start(definitionPath);
+    if (!viewer().RunReport(*job))
+        Abort();
+    const TReportDocument& document = job->Document();
     TSaveDialog* dialog = saveDialogInUse();
     if (dialog->Filter.empty())
-        dialog->Filter = "PDF (*.pdf)|*.pdf|CSV (*.csv)|*.csv|HTML (*.html)|*.html";
+        dialog->Filter = "PDF (*.pdf)|*.pdf|CSV (*.csv)|*.csv|HTML (*.html)|*.html|XLSX (*.xlsx)|*.xlsx";
     if (dialog->DefaultExt.empty())
         dialog->DefaultExt = "pdf";
     if (dialog->Title.empty())
@@ -112,11 +125,9 @@ AnsiString TReportDesignerDialog::SaveAs(const AnsiString& definitionPath)
         dialog->FileName = document.ReportCode + "." + dialog->DefaultExt;
     if (!dialog->Execute())
         return {};
-    AnsiString path = dialog->FileName;
-    if (!hasExtension(path))
-        path += "." + dialog->DefaultExt;
-    SaveReport(document, path);
-    backend().ReportSaved(document, path);
+    const std::string path = ReportSaveName(dialog->FileName, dialog->DefaultExt);
+    SaveReport(document, path, viewer().SaveProgress(path));
+    viewer().ReportSaved(document, path);
     return path;
 }
 
@@ -125,7 +136,9 @@ bool TReportDesignerDialog::Edit(const AnsiString& definitionPath)
     const AnsiString text = ReadReportFile(definitionPath);
     std::optional<TReportDocument> preview;
     try {
-        preview = Run(definitionPath);
+        std::unique_ptr<TReportJob> job = Start(definitionPath);
+        if (viewer().RunReport(*job))
+            preview = static_cast<TReportRun&>(*job).TakeDocument();
     } catch (const EAbort&) {
         // cancelled by BeforeGetQueryParams: edit without a preview
     } catch (const Exception& e) {
@@ -136,10 +149,20 @@ bool TReportDesignerDialog::Edit(const AnsiString& definitionPath)
     request.Title = "Editar relat\xF3rio - " + (heading ? heading->Title : definitionPath);
     request.DefinitionText = text;
     request.Preview = preview ? &*preview : nullptr;
-    if (!backend().EditReport(request) || request.DefinitionText == text)
+    if (!viewer().EditReport(request) || request.DefinitionText == text)
         return false;
     WriteReportFile(definitionPath, request.DefinitionText);
     return true;
+}
+
+std::string ReportSaveName(const std::string& name, const AnsiString& chosenType)
+{
+    const size_t slash = name.find_last_of('/');
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1) &&
+        IsReportFormat(name.substr(dot + 1)))
+        return name;
+    return name + "." + chosenType;
 }
 
 BEGIN_CLASS(TReportDesignerDialog)

@@ -5,9 +5,11 @@
 #include "Classes.h"
 #include "Params.h"
 #include "ReportDocument.h"
+#include "ReportViewer.h"
 #include "ReportFiles.h" // the report directory setting and the definition files
 
 #include <functional>
+#include <memory>
 
 class TADOConnection;
 class TIBDatabase;
@@ -43,14 +45,20 @@ public:
 
     // Loads the definition, builds the parameter list from the markers of the query text chosen
     // for the connected database (each name once, in order of first appearance), raises
-    // BeforeGetQueryParams, runs the query read-only with the values bound, runs the header's
-    // lookups and lays the rows out. EReportError names the file and line of a faulty definition;
-    // database errors pass as EDatabaseError; a cancelled run raises EAbort.
+    // BeforeGetQueryParams; the job then opens the query read-only with the values bound, reads
+    // the rows forward, runs the header's lookups and lays the rows out as they arrive.
+    // EReportError names the file and line of a faulty definition; database errors pass as
+    // EDatabaseError; a cancelled run raises EAbort.
+    std::unique_ptr<TReportJob> Start(const AnsiString& definitionPath);
+    // Start, then the job run to its end.
     TReportDocument Run(const AnsiString& definitionPath);
+    // The report to the backend's viewer as it is laid out; EAbort when the user cancelled the
+    // run before a page was shown.
     void Preview(const AnsiString& definitionPath);
     void Print(const AnsiString& definitionPath);
-    // Runs the report, asks for a file (PDF, CSV or HTML) and writes it by its extension, then
-    // tells the backend. Returns the file written, "" when the user cancelled the file choice.
+    // Runs the report (EAbort when the user cancels it), asks for a file (PDF, CSV, HTML or XLSX),
+    // writes it in the format ReportSaveName gives, then tells the viewer. Returns the file
+    // written (UTF-8), "" when the user cancelled the file choice.
     AnsiString SaveAs(const AnsiString& definitionPath);
     // Offers the definition's text to the backend's editor with the report as it stands (a
     // definition that does not run is offered with a warning and no preview; a cancelled run with
@@ -68,6 +76,10 @@ private:
     TSaveDialog* saveDialog_ = nullptr;
     TSaveDialog* ownSaveDialog_ = nullptr;
 };
+
+// The file a report is saved to: the name as given when its extension names a format the kit
+// writes (.pdf, .csv, .htm, .html, .xlsx, in any case), else the name with "." + chosenType.
+std::string ReportSaveName(const std::string& name, const AnsiString& chosenType);
 
 // The network connection component of the report forms: it has no behaviour here.
 class TNetConnection : public TComponent {

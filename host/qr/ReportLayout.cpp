@@ -70,21 +70,29 @@ struct TotalColumn {
     double Sum = 0;
 };
 
-class Layout {
+} // namespace
+
+class TReportLayout::Impl {
 public:
-    explicit Layout(const TReportLayoutInput& in) : in_(in), def_(in.Definition)
+    Impl(const TReportDefinition& def, const std::vector<AnsiString>& columns, const TParams& params,
+         TDateTime printed, TReportDocument& doc)
+        : def_(def), columns_(columns), params_(params), printed_(printed), doc_(doc)
     {
         doc_.Title = def_.Title;
         doc_.ReportCode = def_.Code;
         doc_.DefinitionName = def_.FileName;
-        doc_.Header = in.Header;
-        for (const TParam* p : params())
-            doc_.Params.emplace_back(p->Name(), ParamText(*p));
+        doc_.Printed = DateToStr(DateOf(printed_));
+        for (int i = 0; i < params_.Count(); ++i)
+            doc_.Params.emplace_back(params_.Items(i)->Name(), ParamText(*params_.Items(i)));
         double total = 0;
         for (const TReportColumn& c : def_.Columns) {
             dataColumn_.push_back(find(c.Field, c.Line));
             doc_.Columns.push_back(c.Title);
             doc_.NumericColumns.push_back(c.Format == TReportColumn::Number);
+            doc_.ColumnTypes.push_back(c.Format == TReportColumn::Number ? TReportCellType::Number
+                                       : c.Format == TReportColumn::Date ? TReportCellType::Date
+                                                                         : TReportCellType::Text);
+            doc_.ColumnDecimals.push_back(c.Decimals);
             total += c.Width;
         }
         const double scale = total > kRight - kLeft ? (kRight - kLeft) / total : 1.0;
@@ -98,57 +106,102 @@ public:
             for (size_t i = 0; i < def_.Columns.size(); ++i)
                 if (SameText(def_.Columns[i].Field, f))
                     totals_.push_back({i});
-        if (def_.Group)
+        group_ = totals_;
+        if (def_.Group) {
             groupColumn_ = find(def_.Group->Field, def_.Group->Line);
+            nameGroupColumns();
+        }
     }
 
-    TReportDocument Run()
+    void SetHeader(std::vector<std::pair<AnsiString, AnsiString>> header) { doc_.Header = std::move(header); }
+
+private:
+    // The query columns the group's caption names: a tidy table repeats them on every detail row.
+    void nameGroupColumns()
     {
-        const auto& rows = in_.Data.Rows;
-        doc_.DataRows = rows.size();
-        newPage();
-        std::vector<TotalColumn> group = totals_;
-        for (size_t r = 0; r < rows.size(); ++r) {
-            if (def_.Group && (r == 0 || groupKey(rows[r]) != groupKey(rows[r - 1]))) {
-                const AnsiString caption = ExpandTemplate(def_, def_.Group->Header, rowResolver(rows[r]));
-                ensure(2 * kRowHeight); // a group's caption never ends a page
-                groupHeader_ = caption;
-                groupRow(caption);
+        AnsiString caption;
+        for (const TReportTemplate::Piece& piece : def_.Group->Header.Pieces) {
+            if (!piece.IsName) {
+                if (caption.empty())
+                    caption = Trim(piece.Text);
+                continue;
             }
-            ensure(kRowHeight);
-            detail(rows[r]);
-            for (auto* set : {&group, &totals_})
-                for (TotalColumn& t : *set)
-                    t.Sum += numberOf(rows[r][static_cast<size_t>(dataColumn_[t.Column])]).value_or(0);
-            if (def_.Group && (r + 1 == rows.size() || groupKey(rows[r + 1]) != groupKey(rows[r]))) {
-                sumRow(TReportRow::Subtotal, ExpandTemplate(def_, def_.Group->Footer, rowResolver(rows[r])), group);
-                groupHeader_.clear();
-                for (TotalColumn& t : group)
-                    t.Sum = 0;
-            }
+            const auto column = std::find_if(columns_.begin(), columns_.end(),
+                                             [&](const AnsiString& c) { return SameText(c, piece.Text); });
+            if (column == columns_.end())
+                continue;
+            AnsiString title = piece.Text;
+            for (const TReportColumn& c : def_.Columns)
+                if (SameText(c.Field, piece.Text))
+                    title = c.Title;
+            if (title == piece.Text && !caption.empty())
+                title = SameText(piece.Text, def_.Group->Field) ? "C\xF3" "d. " + caption : caption;
+            doc_.GroupColumns.push_back(title);
+            groupNames_.push_back(static_cast<int>(column - columns_.begin()));
         }
-        if (rows.empty())
+    }
+
+public:
+
+    void AddRow(const std::vector<TValue>& row)
+    {
+        if (!started_)
+            start();
+        const bool first = doc_.DataRows == 0;
+        ++doc_.DataRows;
+        if (def_.Group && (first || groupKey(row) != groupKey(previous_))) {
+            if (!first)
+                closeGroup();
+            const AnsiString caption = ExpandTemplate(def_, def_.Group->Header, rowResolver(row));
+            ensure(2 * kRowHeight); // a group's caption never ends a page
+            groupHeader_ = caption;
+            groupRow(caption);
+            groupCells_.clear();
+            const TNameResolver resolve = rowResolver(row);
+            for (int i : groupNames_)
+                groupCells_.push_back(resolve(columns_[static_cast<size_t>(i)]).value_or(AnsiString()));
+        }
+        ensure(kRowHeight);
+        detail(row);
+        for (auto* set : {&group_, &totals_})
+            for (TotalColumn& t : *set)
+                t.Sum += numberOf(row[static_cast<size_t>(dataColumn_[t.Column])]).value_or(0);
+        previous_ = row;
+    }
+
+    void Finish()
+    {
+        if (!started_)
+            start();
+        if (def_.Group && doc_.DataRows > 0)
+            closeGroup();
+        if (doc_.DataRows == 0)
             text(kLeft, y_, kRight - kLeft, kRowHeight, "Nenhum registro encontrado.", kFontSize, false);
         else if (!totals_.empty())
             sumRow(TReportRow::Total, def_.Totals.Caption, totals_);
-        pageNumbers();
-        return std::move(doc_);
+        closePage();
+        doc_.Finish();
     }
 
 private:
-    std::vector<const TParam*> params() const
+    void start()
     {
-        std::vector<const TParam*> list;
-        for (int i = 0; i < in_.Params.Count(); ++i)
-            list.push_back(in_.Params.Items(i));
-        return list;
+        started_ = true;
+        newPage();
+    }
+
+    void closeGroup()
+    {
+        sumRow(TReportRow::Subtotal, ExpandTemplate(def_, def_.Group->Footer, rowResolver(previous_)), group_);
+        groupHeader_.clear();
+        for (TotalColumn& t : group_)
+            t.Sum = 0;
     }
 
     int find(const AnsiString& field, int line) const
     {
-        const auto& cols = in_.Data.Columns;
-        for (size_t i = 0; i < cols.size(); ++i)
-            if (SameText(cols[i], field))
+        for (size_t i = 0; i < columns_.size(); ++i)
+            if (SameText(columns_[i], field))
                 return static_cast<int>(i);
         def_.Fail(line, "the query returns no column " + field);
     }
@@ -162,39 +215,50 @@ private:
     TNameResolver rowResolver(const std::vector<TValue>& row) const
     {
         return [this, &row](const AnsiString& name) -> std::optional<AnsiString> {
-            for (size_t i = 0; i < in_.Data.Columns.size(); ++i)
-                if (SameText(in_.Data.Columns[i], name)) {
+            for (size_t i = 0; i < columns_.size(); ++i)
+                if (SameText(columns_[i], name)) {
                     for (size_t c = 0; c < def_.Columns.size(); ++c)
                         if (dataColumn_[c] == static_cast<int>(i))
                             return FormatReportValue(row[i], def_.Columns[c]);
                     return ValueToString(row[i]);
                 }
-            if (const TParam* p = in_.Params.FindParam(name))
+            if (const TParam* p = params_.FindParam(name))
                 return ParamText(*p);
             return std::nullopt;
         };
     }
 
-    TReportPage& page() { return doc_.Pages.back(); }
-
     void text(double x, double y, double w, double h, const AnsiString& s, double size, bool bold,
               TReportText::Align a = TReportText::Left)
     {
-        page().Texts.push_back({x, y, w, h, s, size, bold, a});
+        page_.Texts.push_back({x, y, w, h, s, size, bold, a});
     }
     void line(double x1, double y1, double x2, double y2, double w = 0.2)
     {
-        page().Lines.push_back({x1, y1, x2, y2, w});
+        page_.Lines.push_back({x1, y1, x2, y2, w});
+    }
+
+    // The footer, and the page to the document.
+    void closePage()
+    {
+        line(kLeft, kBodyBottom + 2, kRight, kBodyBottom + 2, 0.2);
+        text(kLeft, kBodyBottom + 3, 120, 4, def_.Code + " - " + def_.Title, 7, false);
+        TReportText number{kRight - 50, kBodyBottom + 3, 50, 4, {}, 7, false, TReportText::Right};
+        number.PageNumber = true;
+        page_.Texts.push_back(number);
+        doc_.AddPage(page_);
+        page_ = {};
     }
 
     void newPage()
     {
-        doc_.Pages.emplace_back();
-        const bool first = doc_.Pages.size() == 1;
+        const bool first = pages_ == 0;
+        if (!first)
+            closePage();
+        ++pages_;
         text(kLeft, kTop, 40, 5, def_.Code, kFontSize, false);
         text(kLeft + 40, kTop - 1, kRight - kLeft - 80, 7, def_.Title, 13, true, TReportText::Center);
-        text(kRight - 40, kTop, 40, 5, "Emitido em " + DateToStr(DateOf(in_.Printed)), kFontSize, false,
-             TReportText::Right);
+        text(kRight - 40, kTop, 40, 5, "Emitido em " + doc_.Printed, kFontSize, false, TReportText::Right);
         line(kLeft, kTop + 7, kRight, kTop + 7, 0.4);
         y_ = kTop + 9;
         if (first) {
@@ -228,25 +292,26 @@ private:
         text(kLeft, y_, kRight - kLeft, kRowHeight, caption, kFontSize, true);
         y_ += kRowHeight;
         if (record)
-            doc_.Rows.push_back({TReportRow::Group, {caption}});
+            doc_.AddRow({TReportRow::Group, {caption}, {}});
     }
 
     void detail(const std::vector<TValue>& row)
     {
-        TReportRow out{TReportRow::Detail, {}};
+        TReportRow out{TReportRow::Detail, {}, {}};
         for (size_t c = 0; c < def_.Columns.size(); ++c) {
             out.Cells.push_back(FormatReportValue(row[static_cast<size_t>(dataColumn_[c])], def_.Columns[c]));
             text(x_[c] + 0.5, y_, width_[c] - 1, kRowHeight, out.Cells.back(), kFontSize, false,
                  def_.Columns[c].Alignment);
         }
         y_ += kRowHeight;
-        doc_.Rows.push_back(std::move(out));
+        out.GroupCells = groupCells_;
+        doc_.AddRow(out);
     }
 
     void sumRow(TReportRow::Kind kind, const AnsiString& caption, const std::vector<TotalColumn>& sums)
     {
         ensure(kRowHeight + 1);
-        TReportRow out{kind, std::vector<AnsiString>(def_.Columns.size())};
+        TReportRow out{kind, std::vector<AnsiString>(def_.Columns.size()), {}};
         size_t firstSum = def_.Columns.size();
         for (const TotalColumn& t : sums) {
             const TReportColumn& c = def_.Columns[t.Column];
@@ -265,36 +330,28 @@ private:
         const double labelEnd = firstSum < x_.size() ? x_[firstSum] : kRight;
         text(kLeft, y_ + 0.5, labelEnd - kLeft, kRowHeight, caption, kFontSize, true);
         y_ += kRowHeight + (kind == TReportRow::Subtotal ? 2 : 1);
-        doc_.Rows.push_back(std::move(out));
+        doc_.AddRow(out);
     }
 
-    void pageNumbers()
-    {
-        const size_t count = doc_.Pages.size();
-        for (size_t i = 0; i < count; ++i) {
-            TReportPage& p = doc_.Pages[i];
-            p.Lines.push_back({kLeft, kBodyBottom + 2, kRight, kBodyBottom + 2, 0.2});
-            p.Texts.push_back({kLeft, kBodyBottom + 3, 120, 4, def_.Code + " - " + def_.Title, 7, false,
-                               TReportText::Left});
-            p.Texts.push_back({kRight - 50, kBodyBottom + 3, 50, 4,
-                               "P\xE1gina " + IntToStr(static_cast<long long>(i + 1)) + " de " +
-                                   IntToStr(static_cast<long long>(count)),
-                               7, false, TReportText::Right});
-        }
-    }
-
-    const TReportLayoutInput& in_;
     const TReportDefinition& def_;
-    TReportDocument doc_;
-    std::vector<int> dataColumn_; // per definition column: its index in the query's row
+    const std::vector<AnsiString> columns_;
+    const TParams& params_;
+    const TDateTime printed_;
+    TReportDocument& doc_;
+    TReportPage page_; // the page being filled
+    size_t pages_ = 0;
+    bool started_ = false;
+    std::vector<TValue> previous_; // the last row laid out: its group's footer names it
+    std::vector<int> dataColumn_;  // per definition column: its index in the query's row
     std::vector<double> x_, width_;
-    std::vector<TotalColumn> totals_;
+    std::vector<TotalColumn> totals_, group_;
     int groupColumn_ = -1;
+    std::vector<int> groupNames_;       // the group caption's query columns
+    std::vector<AnsiString> groupCells_; // their values in the open group
     AnsiString groupHeader_; // the open group's caption, repeated on a new page
     double y_ = 0;
 };
 
-} // namespace
 
 AnsiString ExpandTemplate(const TReportDefinition& definition, const TReportTemplate& text,
                           const TNameResolver& resolve)
@@ -334,4 +391,30 @@ AnsiString FormatReportValue(const TValue& value, const TReportColumn& column)
 
 AnsiString ParamText(const TParam& param) { return ValueToString(param.Value()); }
 
-TReportDocument LayOutReport(const TReportLayoutInput& input) { return Layout(input).Run(); }
+TReportLayout::TReportLayout(const TReportDefinition& definition, const std::vector<AnsiString>& columns,
+                             const TParams& params, TDateTime printed, TReportDocument& document)
+    : impl_(std::make_unique<Impl>(definition, columns, params, printed, document))
+{
+}
+
+TReportLayout::~TReportLayout() = default;
+
+void TReportLayout::SetHeader(std::vector<std::pair<AnsiString, AnsiString>> header)
+{
+    impl_->SetHeader(std::move(header));
+}
+
+void TReportLayout::AddRow(const std::vector<TValue>& row) { impl_->AddRow(row); }
+
+void TReportLayout::Finish() { impl_->Finish(); }
+
+TReportDocument LayOutReport(const TReportLayoutInput& input)
+{
+    TReportDocument document;
+    TReportLayout layout(input.Definition, input.Data.Columns, input.Params, input.Printed, document);
+    layout.SetHeader(input.Header);
+    for (const auto& row : input.Data.Rows)
+        layout.AddRow(row);
+    layout.Finish();
+    return document;
+}

@@ -4,6 +4,7 @@
 #include "ReportDefinition.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -33,8 +34,27 @@ struct TReportLayoutInput {
     TDateTime Printed;
 };
 
-// The whole document: pages with title, report code, date printed, the header on the first page,
-// column titles on every page, group headers, details, group totals, the overall total and
-// "Página n de m"; and the table form with DataRows and Params. EReportError (file and line) for a
-// column the query does not return.
+// Lays rows out as they arrive: pages with title, report code, date printed, the header on the
+// first page, column titles on every page, group headers, details, group totals, the overall
+// total and "Página n de m"; and the table form with DataRows and Params. Each page goes to the
+// document once the next one starts, so only the page being filled is held.
+class TReportLayout {
+public:
+    // columns: the names the query returns. EReportError (file and line) for a column of the
+    // definition, or the group's field, that the query does not return.
+    TReportLayout(const TReportDefinition& definition, const std::vector<AnsiString>& columns, const TParams& params,
+                  TDateTime printed, TReportDocument& document);
+    ~TReportLayout();
+    // The applied parameters as shown on page 1: set before the first row or Finish.
+    void SetHeader(std::vector<std::pair<AnsiString, AnsiString>> header);
+    void AddRow(const std::vector<TValue>& row);
+    // The last group's total, the overall total and the last page; the page count is then final.
+    void Finish();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The whole document at once, for rows already at hand.
 TReportDocument LayOutReport(const TReportLayoutInput& input);

@@ -1,8 +1,10 @@
 #include "ReportRunner_p.h"
 
 #include "Adoibquery.h"
+#include "Connections.h"
 #include "ReportLayout.h"
 
+#include <iostream>
 #include <map>
 
 namespace {
@@ -20,10 +22,12 @@ void copyValue(const TParam& from, TParam& to)
     std::visit(Visitor{to}, from.Value());
 }
 
+std::optional<AnsiString> unreadableDatabase(const TReportConnections& c);
+
 // A query over the given connections that may only read.
 class ReadOnlyQuery {
 public:
-    ReadOnlyQuery(const TReportConnections& c, const AnsiString& name) : query_(nullptr)
+    ReadOnlyQuery(const TReportConnections& c, const AnsiString& name) : connections_(c), query_(nullptr)
     {
         query_.SetName(name);
         query_.SetADOConnection(c.ADOConnection);
@@ -35,40 +39,94 @@ public:
     TADOIBQuery& operator*() { return query_; }
     TADOIBQuery* operator->() { return &query_; }
 
-    // Runs the query and keeps every row; database errors name the definition's line.
-    TReportData Fetch(const TReportDefinition& def, int line)
+    // Opens the query for reading forward; database errors name the definition's line.
+    void Open(const TReportDefinition& def, int line)
     {
-        TReportData data;
-        try {
+        naming(def, line, [&] {
             if (query_.Connection() && !query_.ReadOnly())
                 def.Fail(line, "the connection in use does not run the query read-only");
             query_.Open();
-            TDataSet* ds = query_.Query();
-            ds->FetchAll();
-            data.Columns = ds->ColumnNames();
-            const int columns = static_cast<int>(data.Columns.size());
-            for (size_t r = 0; r < ds->FetchedRows(); ++r) {
-                std::vector<TValue> row;
-                for (int c = 0; c < columns; ++c)
-                    row.push_back(ds->ValueAt(r, c));
-                data.Rows.push_back(std::move(row));
-            }
-            query_.Close();
-        } catch (const EDatabaseError& e) {
-            throw EDatabaseError(def.FileName + ", line " + IntToStr(line) + ": " + e.Message());
-        }
+        });
+    }
+    bool Read(const TReportDefinition& def, int line, std::vector<TValue>& row)
+    {
+        bool read = false;
+        naming(def, line, [&] { read = query_.Query()->ReadForward(row); });
+        return read;
+    }
+    // Runs the query and keeps every row.
+    TReportData Fetch(const TReportDefinition& def, int line)
+    {
+        Open(def, line);
+        TReportData data;
+        data.Columns = query_.Query()->ColumnNames();
+        std::vector<TValue> row;
+        while (Read(def, line, row))
+            data.Rows.push_back(row);
+        query_.Close();
         return data;
     }
 
+    // A failure of the query names the definition's line, unless the database itself is what
+    // fails: then the database is named as the cause, and the driver's text goes to stderr.
+    template <typename F> void naming(const TReportDefinition& def, int line, F&& run)
+    {
+        try {
+            run();
+        } catch (const EDatabaseError& e) {
+            if (const std::optional<AnsiString> database = unreadableDatabase(connections_)) {
+                std::cerr << "pedhost: " << AnsiToUtf8(def.FileName) << ", line " << line << ": "
+                          << AnsiToUtf8(e.Message()) << "\n";
+                throw EDatabaseError("O banco de dados " + *database +
+                                     " n\xE3o p\xF4" "de ser lido: o arquivo est\xE1 danificado, vazio ou foi trocado "
+                                     "durante a sess\xE3o. Restaure-o de uma c\xF3pia ou indique outro banco "
+                                     "de dados nas configura\xE7\xF5" "es.");
+            }
+            throw EDatabaseError(def.FileName + ", line " + IntToStr(line) + ": " + e.Message());
+        }
+    }
+
 private:
+    TReportConnections connections_;
     TADOIBQuery query_;
 };
+
+// The database's name when a probe of its own shows it cannot be read (broken, emptied or
+// replaced under the open connection); nullopt when it reads, or no probe is known for it.
+std::optional<AnsiString> unreadableDatabase(const TReportConnections& c)
+{
+    TADOIBQuery probe(nullptr);
+    probe.SetADOConnection(c.ADOConnection);
+    probe.SetDataBase(c.DataBase);
+    probe.SetTransaction(c.Transaction);
+    probe.SQL_IB()->SetText("SELECT COUNT(*) FROM RDB$RELATIONS");
+    probe.SQL()->SetText("SELECT COUNT(*) FROM sqlite_master");
+    AnsiString name;
+    TCustomConnection* inUse = probe.Connection();
+    if (inUse && inUse == c.DataBase)
+        name = c.DataBase->DatabaseName();
+    else if (inUse && inUse == c.ADOConnection && SameText(c.ADOConnection->DriverName(), "QSQLITE"))
+        name = c.ADOConnection->DatabaseName();
+    else
+        return std::nullopt;
+    try {
+        probe.Open();
+        std::vector<TValue> row;
+        const bool empty = !probe.Query()->ReadForward(row) || row.empty() || ValueToString(row[0]) == "0";
+        probe.Close();
+        if (!empty)
+            return std::nullopt;
+    } catch (const Exception&) {
+        // the probe failing is the answer
+    }
+    return name;
+}
 
 class HeaderBuilder {
 public:
     HeaderBuilder(const TReportDefinition& def, const TReportConnections& c, const TParams& params,
-                  const TReportData& data)
-        : def_(def), connections_(c), params_(params), data_(data)
+                  const std::vector<AnsiString>& columns, const std::vector<TValue>* firstRow)
+        : def_(def), connections_(c), params_(params), columns_(columns), firstRow_(firstRow)
     {
     }
 
@@ -101,9 +159,9 @@ private:
             return ParamText(*p);
         if (const TReportLookup* l = def_.FindLookup(name))
             return lookup(*l);
-        for (size_t c = 0; c < data_.Columns.size(); ++c)
-            if (SameText(data_.Columns[c], name))
-                return data_.Rows.empty() ? AnsiString() : ValueToString(data_.Rows.front()[c]);
+        for (size_t c = 0; c < columns_.size(); ++c)
+            if (SameText(columns_[c], name))
+                return firstRow_ ? ValueToString((*firstRow_)[c]) : AnsiString();
         return std::nullopt;
     }
 
@@ -128,29 +186,78 @@ private:
     const TReportDefinition& def_;
     const TReportConnections& connections_;
     const TParams& params_;
-    const TReportData& data_;
+    const std::vector<AnsiString>& columns_;
+    const std::vector<TValue>* firstRow_;
     std::map<AnsiString, AnsiString> lookups_;
 };
 
 } // namespace
 
-std::optional<TReportDocument> RunReportDefinition(const TReportDefinition& def, const TReportConnections& c,
-                                                   const TBeforeGetQueryParamsEvent& beforeGetQueryParams)
+struct TReportRun::State {
+    std::unique_ptr<TIBTransaction> OwnTransaction; // outlives the query
+    TReportDefinition Definition;
+    TReportConnections Connections;
+    ReadOnlyQuery Query;
+    TParams Shown; // the parameters as bound
+    std::vector<AnsiString> Columns;
+    std::unique_ptr<TReportLayout> Layout;
+
+    State(TReportDefinition d, const TReportConnections& c, std::unique_ptr<TIBTransaction> own)
+        : OwnTransaction(std::move(own)), Definition(std::move(d)), Connections(c), Query(Connections, "qryReport")
+    {
+    }
+};
+
+std::unique_ptr<TReportRun> TReportRun::Start(TReportDefinition def, const TReportConnections& c,
+                                              std::unique_ptr<TIBTransaction> ownTransaction,
+                                              const TBeforeGetQueryParamsEvent& beforeGetQueryParams)
 {
-    ReadOnlyQuery query(c, "qryReport");
-    query->SQL()->SetText(def.Sql);
-    query->SQL_IB()->SetText(def.SqlIB);
-    query->SQL_ORACLE()->SetText(def.SqlOracle);
-    query->SQL_MSSQL()->SetText(def.SqlMSSQL);
+    auto state = std::make_unique<State>(std::move(def), c, std::move(ownTransaction));
+    const TReportDefinition& d = state->Definition;
+    ReadOnlyQuery& query = state->Query;
+    query->SQL()->SetText(d.Sql);
+    query->SQL_IB()->SetText(d.SqlIB);
+    query->SQL_ORACLE()->SetText(d.SqlOracle);
+    query->SQL_MSSQL()->SetText(d.SqlMSSQL);
     query->SetParamCheck(true);
     TParams& params = query->Params(); // follows the markers of the chosen text
     bool flag = true;
     if (beforeGetQueryParams)
         beforeGetQueryParams(&params, flag);
     if (!flag)
-        return std::nullopt;
-    const TReportData data = query.Fetch(def, def.SqlLine);
-    const TParams shown = query->Params();
-    TReportLayoutInput input{def, data, HeaderBuilder(def, c, shown, data).Build(), shown, Date()};
-    return LayOutReport(input);
+        return nullptr;
+    return std::unique_ptr<TReportRun>(new TReportRun(std::move(state)));
+}
+
+TReportRun::TReportRun(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+TReportRun::~TReportRun() = default;
+
+bool TReportRun::Step()
+{
+    if (document_.Complete())
+        return false;
+    State& s = *state_;
+    const TReportDefinition& d = s.Definition;
+    if (!s.Layout) { // the first step opens the query, which may take a while: the viewer shows progress
+        s.Query.Open(d, d.SqlLine);
+        s.Shown = s.Query->Params();
+        s.Columns = s.Query->Query()->ColumnNames();
+        s.Layout = std::make_unique<TReportLayout>(d, s.Columns, s.Shown, Date(), document_);
+        return true;
+    }
+    std::vector<TValue> row;
+    for (size_t n = 0; n < kBatchRows; ++n) {
+        if (!s.Query.Read(d, d.SqlLine, row)) {
+            if (document_.DataRows == 0)
+                s.Layout->SetHeader(HeaderBuilder(d, s.Connections, s.Shown, s.Columns, nullptr).Build());
+            s.Query->Close();
+            s.Layout->Finish();
+            return false;
+        }
+        if (document_.DataRows == 0) // the header may name the first row's columns
+            s.Layout->SetHeader(HeaderBuilder(d, s.Connections, s.Shown, s.Columns, &row).Build());
+        s.Layout->AddRow(row);
+    }
+    return true;
 }

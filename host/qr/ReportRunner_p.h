@@ -1,10 +1,11 @@
 #pragma once
 // Running a parsed definition on the host's connections: the part of the designer that talks to
-// the database.
+// the database. A run reads the query forward, a batch of rows a step, into the layout.
 #include "Qrdesign.h"
 #include "ReportDefinition.h"
+#include "ReportViewer.h"
 
-#include <optional>
+#include <memory>
 
 struct TReportConnections {
     TADOConnection* ADOConnection = nullptr;
@@ -12,7 +13,27 @@ struct TReportConnections {
     TIBTransaction* Transaction = nullptr; // read-only
 };
 
-// The laid-out report, or nullopt when BeforeGetQueryParams cancelled it.
-std::optional<TReportDocument> RunReportDefinition(const TReportDefinition& definition,
-                                                   const TReportConnections& connections,
-                                                   const TBeforeGetQueryParamsEvent& beforeGetQueryParams);
+class TReportRun : public TReportJob {
+public:
+    // Builds the parameter list and raises BeforeGetQueryParams; null when the event cancelled
+    // the run. The first step opens the query. Database errors name the definition's line.
+    // ownTransaction, when given, is the read-only transaction of connections, kept for the run.
+    static std::unique_ptr<TReportRun> Start(TReportDefinition definition, const TReportConnections& connections,
+                                             std::unique_ptr<TIBTransaction> ownTransaction,
+                                             const TBeforeGetQueryParamsEvent& beforeGetQueryParams);
+    ~TReportRun() override;
+
+    bool Step() override;
+    const TReportDocument& Document() const override { return document_; }
+    size_t RowsRead() const override { return document_.DataRows; }
+    TReportDocument TakeDocument() { return std::move(document_); }
+
+    // Rows laid out per step: small enough that the window repaints between steps.
+    static constexpr size_t kBatchRows = 200;
+
+private:
+    struct State;
+    explicit TReportRun(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+    TReportDocument document_;
+};

@@ -1,7 +1,6 @@
 #include "ReportWriters.h"
 
 #include "ReportDefinition.h"
-#include "ReportFiles.h"
 #include "ReportPainter.h"
 
 #include <QGuiApplication>
@@ -10,11 +9,155 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sstream>
+#include <unistd.h>
+
 namespace {
 
-std::string csvField(const AnsiString& text)
+// A path in UTF-8 as messages (code page 1252) can show it: what 1252 lacks becomes '?'.
+AnsiString shownPath(const std::string& utf8)
 {
-    const std::string s = AnsiToUtf8(text);
+    AnsiString out;
+    const QString path = QString::fromUtf8(utf8);
+    for (qsizetype i = 0; i < path.size();) {
+        const qsizetype length = path[i].isHighSurrogate() && i + 1 < path.size() ? 2 : 1;
+        try {
+            out += Utf8ToAnsi(path.mid(i, length).toStdString());
+        } catch (const Exception&) {
+            out += '?';
+        }
+        i += length;
+    }
+    return out;
+}
+
+[[noreturn]] void cannotWrite(const std::string& path, const std::string& reason)
+{
+    throw EReportError("O relat\xF3rio n\xE3o p\xF4" "de ser gravado em " + shownPath(path) + " (" +
+                       Utf8ToAnsi(reason) + "). Escolha outra pasta ou libere espa\xE7o e tente de novo.");
+}
+
+// A file written beside its target under a temporary name, renamed into place when complete: a
+// failed write leaves the old file as it was and nothing else. A target that exists and is no
+// regular file (a device, a pipe) is written in place, since renaming would replace the node.
+class AtomicFile {
+public:
+    explicit AtomicFile(std::string path) : path_(std::move(path)), temporary_(path_ + ".XXXXXX")
+    {
+        struct stat target {};
+        if (::stat(path_.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+            direct_ = true;
+            temporary_ = path_;
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            if (fd_ < 0)
+                cannotWrite(path_, std::strerror(errno));
+            return;
+        }
+        fd_ = ::mkstemp(temporary_.data());
+        if (fd_ < 0)
+            cannotWrite(path_, std::strerror(errno));
+        ::fchmod(fd_, 0666 & ~currentUmask());
+    }
+    ~AtomicFile()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            if (!direct_)
+                ::unlink(temporary_.c_str());
+        }
+    }
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    const std::string& TemporaryPath() const { return temporary_; }
+
+    void Write(std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                cannotWrite(path_, std::strerror(n < 0 ? errno : ENOSPC));
+            bytes.remove_prefix(static_cast<size_t>(n));
+        }
+    }
+    void Commit()
+    {
+        if (direct_) {
+            const int closed = ::close(fd_);
+            fd_ = -1;
+            if (closed != 0)
+                cannotWrite(path_, std::strerror(errno));
+            return;
+        }
+        if (::fsync(fd_) != 0 && errno != EINVAL)
+            cannotWrite(path_, std::strerror(errno));
+        const int closed = ::close(fd_);
+        fd_ = -1;
+        if (closed != 0 || ::rename(temporary_.c_str(), path_.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(temporary_.c_str());
+            cannotWrite(path_, std::strerror(error));
+        }
+    }
+
+private:
+    static mode_t currentUmask()
+    {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return mask;
+    }
+    std::string path_, temporary_;
+    int fd_ = -1;
+    bool direct_ = false;
+};
+
+// An ostream buffer that writes through an AtomicFile in blocks.
+class FileBuffer : public std::streambuf {
+public:
+    explicit FileBuffer(AtomicFile& file) : file_(file) { setp(buffer_, buffer_ + sizeof buffer_); }
+    int sync() override
+    {
+        file_.Write(std::string_view(pbase(), static_cast<size_t>(pptr() - pbase())));
+        setp(buffer_, buffer_ + sizeof buffer_);
+        return 0;
+    }
+    int_type overflow(int_type c) override
+    {
+        sync();
+        if (c != traits_type::eof())
+            sputc(static_cast<char>(c));
+        return traits_type::not_eof(c);
+    }
+
+private:
+    AtomicFile& file_;
+    char buffer_[1 << 16];
+};
+
+// Writes through a stream into the file and commits it; write errors pass as EReportError.
+template <typename Write> void writeText(const std::string& path, Write&& write)
+{
+    AtomicFile file(path);
+    FileBuffer buffer(file);
+    std::ostream out(&buffer);
+    out.exceptions(std::ios::badbit);
+    write(out); // a failed write rethrows the buffer's EReportError
+    out.flush();
+    file.Commit();
+}
+
+std::string csvField(const std::string& s)
+{
     const bool quote = s.find_first_of(";\"\r\n") != std::string::npos ||
                        (!s.empty() && (s.front() == ' ' || s.back() == ' '));
     if (!quote)
@@ -25,12 +168,50 @@ std::string csvField(const AnsiString& text)
     return out + "\"";
 }
 
-std::string csvLine(const std::vector<AnsiString>& fields)
+// A number as the layout formats it (thousands dots, decimal comma), nullopt for anything else.
+std::optional<double> shownNumber(const AnsiString& cell)
 {
-    std::string out;
-    for (size_t i = 0; i < fields.size(); ++i)
-        out += (i ? ";" : "") + csvField(fields[i]);
-    return out + "\r\n";
+    std::string plain;
+    for (char c : cell) {
+        if (c == '.')
+            continue;
+        if (c != ',' && c != '-' && (c < '0' || c > '9'))
+            return std::nullopt;
+        plain += c == ',' ? '.' : c;
+    }
+    if (plain.empty() || plain == "-")
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(plain.c_str(), &end);
+    if (end != plain.c_str() + plain.size())
+        return std::nullopt;
+    return value;
+}
+
+// dd/mm/yyyy
+std::optional<lxw_datetime> shownDate(const AnsiString& cell)
+{
+    int d = 0, m = 0, y = 0;
+    char tail = 0;
+    if (cell.size() != 10 || std::sscanf(cell.c_str(), "%2d/%2d/%4d%c", &d, &m, &y, &tail) != 3)
+        return std::nullopt;
+    if (m < 1 || m > 12 || d < 1 || d > 31 || y < 1900)
+        return std::nullopt;
+    return lxw_datetime{y, m, d, 0, 0, 0};
+}
+
+TReportCellType columnType(const TReportDocument& d, size_t c)
+{
+    return c < d.ColumnTypes.size() ? d.ColumnTypes[c] : TReportCellType::Text;
+}
+
+// A detail cell for the text formats: numbers and dates as shown, any other text neutralised.
+std::string typedCell(const TReportDocument& d, size_t c, const AnsiString& cell)
+{
+    const TReportCellType type = columnType(d, c);
+    if ((type == TReportCellType::Number && shownNumber(cell)) || (type == TReportCellType::Date && shownDate(cell)))
+        return AnsiToUtf8(cell);
+    return NeutraliseCell(AnsiToUtf8(cell));
 }
 
 std::string html(const AnsiString& text)
@@ -60,13 +241,22 @@ const char* rowClass(TReportRow::Kind k)
     return "detail";
 }
 
-void writePdf(const TReportDocument& document, const AnsiString& path)
+bool numeric(const TReportDocument& d, size_t c) { return c < d.NumericColumns.size() && d.NumericColumns[c]; }
+
+// Tells progress of every 512th row (and each page): a cancel ends the write with EAbort.
+void tell(const TReportProgress& progress, size_t done, size_t total, size_t every = 512)
+{
+    if (progress && done % every == 0 && !progress(done, total))
+        Abort();
+}
+
+void writePdf(const TReportDocument& document, const std::string& path, const TReportProgress& progress)
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        throw EReportError(path + ": saving as PDF needs the graphical session (no QGuiApplication is running)");
-    QSaveFile file(QString::fromStdString(AnsiToUtf8(path)));
+        throw EReportError(shownPath(path) + ": saving as PDF needs the graphical session (no QGuiApplication is running)");
+    QSaveFile file(QString::fromUtf8(path));
     if (!file.open(QIODevice::WriteOnly))
-        throw EReportError(path + ": cannot be written: " + Utf8ToAnsi(file.errorString().toStdString()));
+        cannotWrite(path, file.errorString().toStdString());
     {
         QPdfWriter writer(&file);
         const int dpi = 600;
@@ -77,8 +267,9 @@ void writePdf(const TReportDocument& document, const AnsiString& path)
         writer.setCreator(QStringLiteral("Ped03400"));
         QPainter painter;
         if (!painter.begin(&writer))
-            throw EReportError(path + ": the PDF cannot be started");
-        for (size_t i = 0; i < document.Pages.size(); ++i) {
+            cannotWrite(path, "the PDF cannot be started");
+        for (size_t i = 0; i < document.PageCount(); ++i) {
+            tell(progress, i, document.PageCount(), 1);
             if (i > 0)
                 writer.newPage();
             PaintReportPage(painter, document, i, dpi / 25.4);
@@ -86,76 +277,238 @@ void writePdf(const TReportDocument& document, const AnsiString& path)
         painter.end();
     }
     if (!file.commit())
-        throw EReportError(path + ": cannot be written: " + Utf8ToAnsi(file.errorString().toStdString()));
+        cannotWrite(path, file.errorString().toStdString());
 }
 
-AnsiString extensionOf(const AnsiString& path)
+// Closes a workbook left open by a failure or a cancel; its temporary file is removed after.
+struct OpenWorkbook {
+    lxw_workbook* Book;
+    ~OpenWorkbook()
+    {
+        if (Book)
+            workbook_close(Book);
+    }
+};
+
+void writeXlsx(const TReportDocument& d, const std::string& path, const TReportProgress& progress)
+{
+    AtomicFile target(path); // the workbook is built under the temporary name, then renamed
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE; // rows go to disk as they are written
+    OpenWorkbook open{workbook_new_opt(target.TemporaryPath().c_str(), &options)};
+    lxw_workbook* book = open.Book;
+    if (!book)
+        cannotWrite(path, std::strerror(errno));
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+    lxw_format* date = workbook_add_format(book);
+    format_set_num_format(date, "dd/mm/yyyy");
+    std::vector<lxw_format*> numbers;
+    for (size_t c = 0; c < d.Columns.size(); ++c) {
+        const int decimals = c < d.ColumnDecimals.size() ? d.ColumnDecimals[c] : 0;
+        lxw_format* f = workbook_add_format(book);
+        format_set_num_format(f, (decimals > 0 ? "#,##0." + std::string(static_cast<size_t>(decimals), '0') : "#,##0").c_str());
+        numbers.push_back(f);
+    }
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Relat\xC3\xB3rio");
+    lxw_worksheet* params = workbook_add_worksheet(book, "Par\xC3\xA2metros");
+
+    const auto groups = static_cast<lxw_col_t>(d.GroupColumns.size());
+    lxw_col_t col = 0;
+    for (const AnsiString& title : d.GroupColumns)
+        worksheet_write_string(sheet, 0, col++, AnsiToUtf8(title).c_str(), bold);
+    for (const AnsiString& title : d.Columns)
+        worksheet_write_string(sheet, 0, col++, AnsiToUtf8(title).c_str(), bold);
+    worksheet_freeze_panes(sheet, 1, 0);
+    lxw_row_t row = 0;
+    size_t done = 0;
+    d.ForEachRow([&](const TReportRow& r) {
+        tell(progress, done++, d.RowCount());
+        if (r.RowKind != TReportRow::Detail)
+            return;
+        ++row;
+        lxw_col_t c = 0;
+        for (const AnsiString& g : r.GroupCells)
+            worksheet_write_string(sheet, row, c++, NeutraliseCell(AnsiToUtf8(g)).c_str(), nullptr);
+        for (size_t i = 0; i < r.Cells.size(); ++i, ++c) {
+            const AnsiString& cell = r.Cells[i];
+            if (cell.empty())
+                continue;
+            const TReportCellType type = columnType(d, i);
+            if (type == TReportCellType::Number)
+                if (auto n = shownNumber(cell)) {
+                    worksheet_write_number(sheet, row, c, *n, numbers[i]);
+                    continue;
+                }
+            if (type == TReportCellType::Date)
+                if (auto dt = shownDate(cell)) {
+                    worksheet_write_datetime(sheet, row, c, &*dt, date);
+                    continue;
+                }
+            worksheet_write_string(sheet, row, c, NeutraliseCell(AnsiToUtf8(cell)).c_str(), nullptr);
+        }
+    });
+    for (lxw_col_t c = 0; c < col; ++c)
+        worksheet_set_column(sheet, c, c, c < groups || columnType(d, c - groups) == TReportCellType::Text ? 24 : 13, nullptr);
+
+    lxw_row_t p = 0;
+    worksheet_write_string(params, p++, 0, AnsiToUtf8(d.Title).c_str(), bold);
+    worksheet_write_string(params, p, 0, "Relat\xC3\xB3rio", bold);
+    worksheet_write_string(params, p++, 1, AnsiToUtf8(d.ReportCode).c_str(), nullptr);
+    worksheet_write_string(params, p, 0, "Emitido em", bold);
+    if (auto issued = shownDate(d.Printed))
+        worksheet_write_datetime(params, p++, 1, &*issued, date);
+    else
+        worksheet_write_string(params, p++, 1, AnsiToUtf8(d.Printed).c_str(), nullptr);
+    for (const auto& [label, value] : d.Header) {
+        worksheet_write_string(params, p, 0, NeutraliseCell(AnsiToUtf8(label)).c_str(), bold);
+        worksheet_write_string(params, p++, 1, NeutraliseCell(AnsiToUtf8(value)).c_str(), nullptr);
+    }
+    worksheet_set_column(params, 0, 0, 14, nullptr);
+    worksheet_set_column(params, 1, 1, 60, nullptr);
+
+    errno = 0;
+    open.Book = nullptr;
+    const lxw_error error = workbook_close(book);
+    if (error != LXW_NO_ERROR)
+        cannotWrite(path, errno ? std::strerror(errno) : lxw_strerror(error));
+    target.Commit();
+}
+
+AnsiString extensionOf(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
     const size_t dot = path.rfind('.');
-    if (dot == AnsiString::npos || (slash != AnsiString::npos && dot < slash))
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return {};
     return LowerCase(path.substr(dot + 1));
 }
 
 } // namespace
 
-std::string ReportToCsv(const TReportDocument& d)
+bool IsReportFormat(const std::string& extension)
 {
-    std::string out = "\xEF\xBB\xBF" + csvLine({d.Title});
-    for (const auto& [label, value] : d.Header)
-        out += csvLine({label, value});
-    out += "\r\n" + csvLine(d.Columns);
-    for (const TReportRow& row : d.Rows)
-        out += csvLine(row.Cells);
-    return out;
+    const AnsiString e = LowerCase(extension);
+    return e == "pdf" || e == "csv" || e == "htm" || e == "html" || e == "xlsx";
 }
 
-std::string ReportToHtml(const TReportDocument& d)
+std::string NeutraliseCell(const std::string& text)
 {
-    std::string out = "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-                      html(d.Title) + "</title>\n<style>\n"
-                      "body { font-family: sans-serif; font-size: 10pt; }\n"
-                      "table { border-collapse: collapse; }\n"
-                      "th, td { padding: 2px 6px; }\n"
-                      "thead th { border-bottom: 1px solid #000; text-align: left; }\n"
-                      ".num { text-align: right; }\n"
-                      "tr.group td { font-weight: bold; padding-top: 8px; }\n"
-                      "tr.subtotal td, tr.total td { font-weight: bold; border-top: 1px solid #000; }\n"
-                      "</style>\n</head>\n<body>\n<h1>" +
-                      html(d.Title) + "</h1>\n<p>" + html(d.ReportCode) + "</p>\n<dl>\n";
-    for (const auto& [label, value] : d.Header)
-        out += "<dt>" + html(label) + "</dt><dd>" + html(value) + "</dd>\n";
-    out += "</dl>\n<table>\n<thead><tr>";
+    if (!text.empty() && std::strchr("=+-@\t\r", text.front()) != nullptr)
+        return "'" + text;
+    return text;
+}
+
+void WriteReportCsv(const TReportDocument& d, std::ostream& out, const TReportProgress& progress)
+{
+    size_t done = 0;
+    out << "\xEF\xBB\xBF";
+    std::string header;
+    for (const AnsiString& title : d.GroupColumns)
+        header += (header.empty() ? "" : ";") + csvField(NeutraliseCell(AnsiToUtf8(title)));
     for (size_t c = 0; c < d.Columns.size(); ++c)
-        out += std::string(c < d.NumericColumns.size() && d.NumericColumns[c] ? "<th class=\"num\">" : "<th>") +
-               html(d.Columns[c]) + "</th>";
-    out += "</tr></thead>\n<tbody>\n";
-    for (const TReportRow& row : d.Rows) {
-        out += std::string("<tr class=\"") + rowClass(row.RowKind) + "\">";
-        if (row.RowKind == TReportRow::Group) {
-            out += "<td colspan=\"" + std::to_string(d.Columns.size()) + "\">" +
-                   html(row.Cells.empty() ? AnsiString() : row.Cells[0]) + "</td>";
-        } else {
-            for (size_t c = 0; c < row.Cells.size(); ++c)
-                out += std::string(c < d.NumericColumns.size() && d.NumericColumns[c] ? "<td class=\"num\">" : "<td>") +
-                       html(row.Cells[c]) + "</td>";
+        header += (header.empty() && c == 0 ? "" : ";") + csvField(NeutraliseCell(AnsiToUtf8(d.Columns[c])));
+    out << header << "\r\n";
+    d.ForEachRow([&](const TReportRow& row) {
+        tell(progress, done++, d.RowCount());
+        if (row.RowKind != TReportRow::Detail)
+            return;
+        std::string line;
+        bool first = true;
+        for (const AnsiString& g : row.GroupCells) {
+            line += (first ? "" : ";") + csvField(NeutraliseCell(AnsiToUtf8(g)));
+            first = false;
         }
-        out += "</tr>\n";
-    }
-    return out + "</tbody>\n</table>\n</body>\n</html>\n";
+        for (size_t c = 0; c < row.Cells.size(); ++c) {
+            line += (first ? "" : ";") + csvField(typedCell(d, c, row.Cells[c]));
+            first = false;
+        }
+        out << line << "\r\n";
+    });
 }
 
-void SaveReport(const TReportDocument& document, const AnsiString& path)
+std::string ReportToCsv(const TReportDocument& document)
+{
+    std::ostringstream out;
+    WriteReportCsv(document, out);
+    return out.str();
+}
+
+void WriteReportHtml(const TReportDocument& d, std::ostream& out, const TReportProgress& progress)
+{
+    size_t done = 0;
+    const size_t columns = d.Columns.size();
+    out << "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n<title>" << html(d.Title)
+        << "</title>\n<style>\n"
+           "body { font-family: sans-serif; font-size: 10pt; }\n"
+           "header { display: flex; justify-content: space-between; align-items: baseline; "
+           "border-bottom: 2px solid #000; }\n"
+           "h1 { font-size: 14pt; margin: 0 0 4px; }\n"
+           "table { border-collapse: collapse; }\n"
+           "th, td { padding: 2px 6px; }\n"
+           "table.params { margin: 8px 0 12px; }\n"
+           "table.params th { text-align: left; padding-right: 12px; }\n"
+           "table.report thead th { border-bottom: 1px solid #000; text-align: left; }\n"
+           ".num { text-align: right; }\n"
+           "tr.group td { font-weight: bold; padding-top: 8px; }\n"
+           "tr.subtotal td, tr.total td { font-weight: bold; border-top: 1px solid #000; }\n"
+           "</style>\n</head>\n<body>\n<header><span>"
+        << html(d.ReportCode) << "</span><h1>" << html(d.Title) << "</h1><span>Emitido em " << html(d.Printed)
+        << "</span></header>\n<table class=\"params\">\n";
+    for (const auto& [label, value] : d.Header)
+        out << "<tr><th>" << html(label) << "</th><td>" << html(value) << "</td></tr>\n";
+    out << "</table>\n<table class=\"report\">\n<thead><tr>";
+    for (size_t c = 0; c < columns; ++c)
+        out << (numeric(d, c) ? "<th class=\"num\">" : "<th>") << html(d.Columns[c]) << "</th>";
+    out << "</tr></thead>\n<tbody>\n";
+    d.ForEachRow([&](const TReportRow& row) {
+        tell(progress, done++, d.RowCount());
+        out << "<tr class=\"" << rowClass(row.RowKind) << "\">";
+        if (row.RowKind == TReportRow::Group) {
+            out << "<td colspan=\"" << columns << "\">" << html(row.Cells.empty() ? AnsiString() : row.Cells[0])
+                << "</td>";
+        } else if (row.RowKind == TReportRow::Detail) {
+            for (size_t c = 0; c < row.Cells.size(); ++c)
+                out << (numeric(d, c) ? "<td class=\"num\">" : "<td>") << html(row.Cells[c]) << "</td>";
+        } else {
+            // The caption spans the cells up to the first sum.
+            size_t firstSum = 0;
+            while (firstSum < row.Cells.size() && (!numeric(d, firstSum) || row.Cells[firstSum].empty()))
+                ++firstSum;
+            AnsiString caption;
+            for (size_t c = 0; c < firstSum; ++c)
+                if (caption.empty())
+                    caption = row.Cells[c];
+            if (firstSum > 0)
+                out << "<td colspan=\"" << firstSum << "\">" << html(caption) << "</td>";
+            for (size_t c = firstSum; c < row.Cells.size(); ++c)
+                out << (numeric(d, c) ? "<td class=\"num\">" : "<td>") << html(row.Cells[c]) << "</td>";
+        }
+        out << "</tr>\n";
+    });
+    out << "</tbody>\n</table>\n</body>\n</html>\n";
+}
+
+std::string ReportToHtml(const TReportDocument& document)
+{
+    std::ostringstream out;
+    WriteReportHtml(document, out);
+    return out.str();
+}
+
+void SaveReport(const TReportDocument& document, const std::string& path, const TReportProgress& progress)
 {
     const AnsiString ext = extensionOf(path);
     if (ext == "pdf")
-        writePdf(document, path);
+        writePdf(document, path, progress);
     else if (ext == "csv")
-        WriteFileAtomically(path, ReportToCsv(document));
+        writeText(path, [&](std::ostream& out) { WriteReportCsv(document, out, progress); });
     else if (ext == "htm" || ext == "html")
-        WriteFileAtomically(path, ReportToHtml(document));
+        writeText(path, [&](std::ostream& out) { WriteReportHtml(document, out, progress); });
+    else if (ext == "xlsx")
+        writeXlsx(document, path, progress);
     else
-        throw EReportError(path + ": a report is saved as PDF, CSV or HTML (.pdf, .csv, .html), not as '" +
-                           (ext.empty() ? AnsiString("(no extension)") : "." + ext) + "'");
+        throw EReportError(shownPath(path) + ": um relat\xF3rio \xE9 salvo como PDF, CSV, HTML ou XLSX (.pdf, .csv, "
+                           ".html, .xlsx), n\xE3o como '" +
+                           (ext.empty() ? AnsiString("(sem extens\xE3o)") : "." + ext) + "'");
 }

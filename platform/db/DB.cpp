@@ -216,6 +216,25 @@ void TDataSet::FetchAll()
     }
 }
 
+bool TDataSet::ReadForward(std::vector<TValue>& row)
+{
+    if (!active_)
+        return false;
+    if (!rows_.empty()) {
+        row = std::move(rows_.front());
+        rows_.erase(rows_.begin());
+        current_ = 0;
+        return true;
+    }
+    if (allFetched_)
+        return false;
+    if (!FetchRow(row)) {
+        allFetched_ = true;
+        return false;
+    }
+    return true;
+}
+
 const TValue& TDataSet::ValueAt(size_t row, int column) const
 {
     static const TValue null;

@@ -93,6 +93,10 @@ public:
     // Fetches up to count further rows; false when none were left.
     bool FetchMore(size_t count);
     void FetchAll();
+    // The next row, not kept: for readers that pass over the rows once (reports), so a long
+    // result holds no memory. Rows kept already (Open reads the first) are handed over first and
+    // leave the data set. False at the end.
+    bool ReadForward(std::vector<TValue>& row);
 
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     TField* Fields(int i) const { return fields_.at(static_cast<size_t>(i)); }

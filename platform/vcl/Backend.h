@@ -2,7 +2,6 @@
 // The widget backend: gives controls their on-screen peers and carries out the modal
 // interactions. The headless backend records them; the Qt backend shows real windows.
 #include "AnsiString.h"
-#include "ReportDocument.h"
 
 #include <optional>
 #include <set>
@@ -12,6 +11,7 @@
 class TControl;
 class TWinControl;
 class TCustomForm;
+class TReportViewer;
 
 // A failure of the backend itself (a scripted answer missing): not a user-level error, so the
 // event dispatch passes it on instead of showing it, even when a handler caught it on its way.
@@ -67,12 +67,6 @@ struct TSaveRequest {
     std::vector<std::pair<AnsiString, AnsiString>> Filters; // description, extension ("pdf")
 };
 
-struct TReportEditRequest {
-    AnsiString Title;
-    AnsiString DefinitionText; // in and out
-    const TReportDocument* Preview = nullptr; // the report as it stands, for the designer's view
-};
-
 // A help page for a help file's context (Help.h finds it).
 struct THelpRequest {
     AnsiString HelpFile;
@@ -108,10 +102,6 @@ public:
     virtual std::optional<AnsiString> PromptText(const AnsiString& caption, const AnsiString& prompt,
                                                  const AnsiString& value) = 0;
     virtual std::optional<AnsiString> SaveFileName(const TSaveRequest& request) = 0;
-    virtual void PreviewReport(const TReportDocument& document) = 0;
-    virtual void PrintReport(const TReportDocument& document) = 0;
-    // True when the user saved a changed definition into request.DefinitionText.
-    virtual bool EditReport(TReportEditRequest& request) = 0;
     // A popup menu under a control: the index of the item chosen, or -1 when the user closed it.
     // Without a screen the first item is taken, as Enter on an opened menu would.
     virtual int PopupMenu(const std::vector<AnsiString>& items, const TControl* at)
@@ -119,9 +109,9 @@ public:
         (void)at;
         return items.empty() ? -1 : 0;
     }
-    // Told of a report that was saved to a file (the save itself is the report kit's).
-    virtual void ReportSaved(const TReportDocument& document, const AnsiString& path) { (void)document, (void)path; }
     // The backend's own failure raised during the current event, taken once: the event dispatch raises
     // it again when a handler that catches everything has swallowed it.
     virtual std::optional<std::string> TakeFailure() { return std::nullopt; }
+    // Report viewing is a service of its own (ReportViewer.h); null for a backend without it.
+    virtual TReportViewer* ReportViewer() { return nullptr; }
 };

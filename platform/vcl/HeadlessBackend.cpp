@@ -140,9 +140,27 @@ void THeadlessBackend::recordReport(const char* action, const TReportDocument& d
     record(i);
 }
 
-void THeadlessBackend::PreviewReport(const TReportDocument& d) { recordReport("preview", d); }
-void THeadlessBackend::PrintReport(const TReportDocument& d) { recordReport("print", d); }
-void THeadlessBackend::ReportSaved(const TReportDocument& d, const AnsiString& path) { recordReport("save", d, path); }
+bool THeadlessBackend::PreviewReport(TReportJob& job)
+{
+    job.RunToEnd();
+    recordReport("preview", job.Document());
+    return true;
+}
+
+bool THeadlessBackend::PrintReport(TReportJob& job)
+{
+    job.RunToEnd();
+    recordReport("print", job.Document());
+    return true;
+}
+
+bool THeadlessBackend::RunReport(TReportJob& job)
+{
+    job.RunToEnd();
+    return true;
+}
+
+void THeadlessBackend::ReportSaved(const TReportDocument& d, const std::string& path) { recordReport("save", d, path); }
 
 bool THeadlessBackend::EditReport(TReportEditRequest& request)
 {

@@ -2,6 +2,7 @@
 // The backend that draws nothing: it records every modal interaction in order, with the control
 // holding the focus at that moment, and answers from a queue of scripted answers.
 #include "Backend.h"
+#include "ReportViewer.h"
 
 #include <deque>
 #include <functional>
@@ -16,7 +17,7 @@ struct TInteraction {
     AnsiString Action; // report: "preview", "print", "save", "edit"
     AnsiString Report; // report: its title
     std::vector<std::pair<AnsiString, AnsiString>> Params;
-    AnsiString Path;   // report saved: the file; help: the page (UTF-8)
+    std::string Path;  // report saved: the file; help: the page (UTF-8, as the file system names it)
     int Context = 0;   // help: the context asked for
 };
 
@@ -36,7 +37,7 @@ struct TAnswer {
     static TAnswer MakeCancel(Kind k) { return {k, true, 0, {}, {}}; }
 };
 
-class THeadlessBackend : public TWidgetBackend {
+class THeadlessBackend : public TWidgetBackend, public TReportViewer {
 public:
     void Queue(TAnswer answer) { answers_.push_back(std::move(answer)); }
     size_t PendingAnswers() const { return answers_.size(); }
@@ -56,10 +57,14 @@ public:
     std::optional<AnsiString> PromptText(const AnsiString& caption, const AnsiString& prompt,
                                          const AnsiString& value) override;
     std::optional<AnsiString> SaveFileName(const TSaveRequest& request) override;
-    void PreviewReport(const TReportDocument& document) override;
-    void PrintReport(const TReportDocument& document) override;
+    TReportViewer* ReportViewer() override { return this; }
+
+    // Report jobs run to their end at once; what was shown is recorded.
+    bool PreviewReport(TReportJob& job) override;
+    bool PrintReport(TReportJob& job) override;
+    bool RunReport(TReportJob& job) override;
     bool EditReport(TReportEditRequest& request) override;
-    void ReportSaved(const TReportDocument& document, const AnsiString& path) override;
+    void ReportSaved(const TReportDocument& document, const std::string& path) override;
     std::optional<std::string> TakeFailure() override { return std::exchange(failure_, std::nullopt); }
     // Recorded; it needs no answer.
     void ShowHelp(const THelpRequest& request) override;

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -61,22 +62,24 @@ TEST_F(BatchReportTest, CsvAndHtmlAreWrittenByTheExtension)
     struct FormatCase {
         const char* file;
         const char* marker; // only this format writes it
+        bool parameters;    // the tidy CSV leaves the parameters and totals out
     };
-    const FormatCase cases[] = {{"r.csv", "Filial;0002 - Filial Campinas"},
-                                {"r.html", "<dd>0002 - Filial Campinas</dd>"}};
+    const FormatCase cases[] = {{"r.csv", "C\u00f3d. Cliente;Cliente;Pedido;Data;Item", false},
+                                {"r.html", "<tr><th>Filial</th><td>0002 - Filial Campinas</td></tr>", true}};
     for (const FormatCase& c : cases) {
         const QString out = PathOf(c.file);
         const HostRun run = runYear(out);
         ASSERT_EQ(run.ExitCode, 0) << c.file << ": " << run.Err.toStdString();
         const QString text = fileText(out);
-        EXPECT_TRUE(text.contains(c.marker)) << c.file;
-        expectReportOfBranch2(text, c.file);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.marker))) << c.file;
+        if (c.parameters)
+            expectReportOfBranch2(text, c.file);
     }
 }
 
 TEST_F(BatchReportTest, PickedClientsNarrowTheReportToThem)
 {
-    const QString out = PathOf("clients.csv");
+    const QString out = PathOf("clients.html");
     const HostRun run = runYear(out, {"--clients", "000003,000010"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     const QString text = fileText(out);
@@ -131,3 +134,27 @@ TEST_F(BatchReportTest, BadArgumentsExitWith2AndWriteNothing)
 }
 
 } // namespace
+
+// File names are UTF-8 on Linux: written under the name asked for, whatever it holds.
+TEST_F(BatchReportTest, NonAsciiSaveNamesAreWrittenAsAskedByOutAndByAScriptedSave)
+{
+    const char* const names[] = {"relat\u00f3rio.csv", "Relat\u00f3rios/x.html", "\u62a5\u544a.xlsx",
+                                 "\U0001F4CA.csv"};
+    ASSERT_TRUE(QDir(PathOf("")).mkpath(QString::fromUtf8("Relat\u00f3rios")));
+    for (const char* name : names) {
+        const QString batch = PathOf(QStringLiteral("batch-") + QString::fromUtf8(name).replace('/', "/b-"));
+        QDir().mkpath(QFileInfo(batch).absolutePath());
+        const HostRun run = runYear(batch);
+        ASSERT_EQ(run.ExitCode, 0) << name << ": " << run.Err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(run.Out), batch + "\n");
+        EXPECT_TRUE(QFileInfo(batch).size() > 0) << batch.toStdString();
+
+        const QString saved = PathOf(QString::fromUtf8(name));
+        const HostRun script = RunScript("open\nclear medCdFilial\ntype medCdFilial 2\n"
+                                         "type depDtPedIni 01/01/2026\ntype depDtPedFin 30/11/2026\n"
+                                         "answer save " + saved + "\nclick sbtSalvarComo\n");
+        ASSERT_EQ(script.ExitCode, 0) << name << ": " << script.Err.toStdString();
+        EXPECT_EQ(FirstEvent(script.Events(), "report").value("path").toString(), saved);
+        EXPECT_TRUE(QFileInfo(saved).size() > 0) << saved.toStdString();
+    }
+}

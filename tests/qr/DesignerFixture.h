@@ -17,6 +17,9 @@
 class DesignerBackend : public THeadlessBackend {
 public:
     std::function<bool(TReportEditRequest&)> Editor;
+    bool CancelRuns = false; // the user cancels every report run
+    bool RunReport(TReportJob& job) override { return !CancelRuns && THeadlessBackend::RunReport(job); }
+    bool PreviewReport(TReportJob& job) override { return !CancelRuns && THeadlessBackend::PreviewReport(job); }
     bool EditReport(TReportEditRequest& request) override
     {
         const bool saved = THeadlessBackend::EditReport(request);

@@ -1,15 +1,19 @@
 #include "DesignerFixture.h"
 
 #include "Qrddlgs.h"
+#include "ReportWriters.h"
 
 #include <QDate>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -72,7 +76,7 @@ AnsiString headerValue(const TReportDocument& d, const AnsiString& label)
 void expectTotalsAddUp(const TReportDocument& d)
 {
     std::vector<double> group(3, 0), all(3, 0), ofGroups(3, 0);
-    for (const TReportRow& row : d.Rows) {
+    for (const TReportRow& row : d.Rows()) {
         switch (row.RowKind) {
         case TReportRow::Group: group.assign(3, 0); break;
         case TReportRow::Detail:
@@ -96,14 +100,14 @@ void expectTotalsAddUp(const TReportDocument& d)
             break;
         }
     }
-    ASSERT_FALSE(d.Rows.empty());
-    EXPECT_EQ(d.Rows.back().RowKind, TReportRow::Total);
+    ASSERT_FALSE(d.Rows().empty());
+    EXPECT_EQ(d.Rows().back().RowKind, TReportRow::Total);
 }
 
 std::set<std::pair<int, int>> detailItems(const TReportDocument& d)
 {
     std::set<std::pair<int, int>> items;
-    for (const TReportRow& row : d.Rows)
+    for (const TReportRow& row : d.Rows())
         if (row.RowKind == TReportRow::Detail)
             items.insert({std::stoi(row.Cells[0]), std::stoi(row.Cells[2])});
     return items;
@@ -195,9 +199,9 @@ TEST_P(Designer, Ped03400GivesThePartiallyFulfilledOrdersAndNothingElse)
                                 {"P_DTPEDINI", "01/09/2023"},
                                 {"P_DTPEDFIN", "29/02/2024"},
                                 {"L_CLIENTE", "T"}}));
-    ASSERT_GT(d.Pages.size(), 1u);
-    EXPECT_EQ(d.Pages.back().Texts.back().Text,
-              "P\xE1gina " + IntToStr(d.Pages.size()) + " de " + IntToStr(d.Pages.size()));
+    ASSERT_GT(d.PageCount(), 1u);
+    EXPECT_EQ(d.Page(d.PageCount() - 1).Texts.back().Text,
+              "P\xE1gina " + IntToStr(d.PageCount()) + " de " + IntToStr(d.PageCount()));
 }
 
 TEST_P(Designer, RunsReadOnlyOnATransactionOfItsOwnWhenTheGivenOneMayWrite)
@@ -233,7 +237,7 @@ TEST_P(Designer, AClientListSelectsWholeCodesOnly)
         const TReportDocument d = designer_->Run(Ped03400());
         const Expected e = expectedItems(Check(), "0001", qdate(from), qdate(ReferenceDate()), c.clients);
         EXPECT_EQ(detailItems(d), e.Items) << c.list;
-        for (const TReportRow& row : d.Rows) {
+        for (const TReportRow& row : d.Rows()) {
             if (row.RowKind == TReportRow::Group) {
                 EXPECT_TRUE(c.clients.count(QString::fromStdString(row.Cells[0].substr(8, 6)))) << row.Cells[0];
             }
@@ -287,6 +291,40 @@ TEST_P(Designer, PreviewPrintAndSaveReachTheBackend)
     EXPECT_TRUE(text.contains(QString::number(first))) << first;
 }
 
+TEST_P(Designer, ADatabaseEmptiedOrOverwrittenDuringTheSessionIsNamedAsTheCause)
+{
+    if (GetParam() != DatabaseKind::SQLite)
+        GTEST_SKIP() << "an open Firebird file is held by the engine";
+    SetDialogParams("0001", kFrom, kTo, "T");
+    ASSERT_GT(designer_->Run(Ped03400()).DataRows, 0u);
+    const AnsiString file = designer_->ADOConnection()->DatabaseName();
+    for (const QByteArray& content : {QByteArray(), QByteArray(8192, 'x')}) {
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        f.close();
+        try {
+            designer_->Run(Ped03400());
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message().rfind("O banco de dados " + file + " n\xE3o p\xF4" "de ser lido", 0), 0u) << e.Message();
+            EXPECT_EQ(e.Message().find(".rpt, line"), std::string::npos) << e.Message();
+        }
+    }
+}
+
+TEST_P(Designer, ACancelledRunEndsTheActionSilentlyWithNothingSaved)
+{
+    SetDialogParams("0002", kFrom, kTo, "T");
+    backend_.CancelRuns = true;
+    backend_.Queue(TAnswer::MakeSave(Folder() + "/never.pdf"));
+    EXPECT_THROW(designer_->Preview(Ped03400()), EAbort);
+    EXPECT_THROW(designer_->SaveAs(Ped03400()), EAbort);
+    EXPECT_TRUE(backend_.Interactions().empty());
+    EXPECT_EQ(backend_.PendingAnswers(), 1u) << "no file was asked for";
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Folder() + "/never.pdf")));
+}
+
 TEST_P(Designer, EditOffersTheTextWithAPreviewAndWritesAChangeBack)
 {
     SetDialogParams("0001", kFrom, kTo, "T");
@@ -333,6 +371,120 @@ TEST_P(Designer, EditOffersTheTextWithAPreviewAndWritesAChangeBack)
     EXPECT_FALSE(designer_->Edit(path)); // saved, but unchanged: nothing written
     EXPECT_EQ(preview, nullptr);
     EXPECT_TRUE(backend_.Messages().empty());
+}
+
+TEST_P(Designer, AStreamedReportShowsPageOneFirstAndKeepsItsTotalsAndPageCountInThePdf)
+{
+    // Figures of the report as it was laid out whole, before it streamed.
+    const struct {
+        const char* branch;
+        TDateTime from, to;
+        size_t pages, rows;
+        std::vector<AnsiString> totals;
+    } cases[] = {
+        {"0001", kFrom, kTo, 14, 435, {"13.445,000", "6.709,000", "6.736,000"}},
+        {"0002", EncodeDate(2023, 3, 16), ReferenceDate(), 17, 563, {"16.541,500", "8.351,750", "8.189,750"}},
+    };
+    for (const auto& c : cases) {
+        SetDialogParams(c.branch, c.from, c.to, "T");
+        std::unique_ptr<TReportJob> job = designer_->Start(Ped03400());
+        const TReportDocument& d = job->Document();
+        while (d.PageCount() == 0)
+            ASSERT_TRUE(job->Step()) << "the report ended before page 1 was laid out";
+        EXPECT_FALSE(d.Complete());
+        EXPECT_LT(d.DataRows, c.rows);
+        EXPECT_EQ(d.Page(0).Texts.back().Text, "P\xE1gina 1 de ...");
+        job->RunToEnd();
+        EXPECT_TRUE(d.Complete());
+        EXPECT_EQ(d.PageCount(), c.pages) << c.branch;
+        EXPECT_EQ(d.DataRows, c.rows) << c.branch;
+        EXPECT_EQ(d.Page(0).Texts.back().Text, "P\xE1gina 1 de " + IntToStr(c.pages));
+        const TReportRow total = d.Rows().back();
+        EXPECT_EQ(std::vector<AnsiString>(total.Cells.begin() + 4, total.Cells.end()), c.totals) << c.branch;
+
+        const std::string pdf = Folder() + "/streamed.pdf";
+        SaveReport(d, pdf);
+        QProcess info;
+        info.start("pdfinfo", {QString::fromStdString(pdf)});
+        ASSERT_TRUE(info.waitForFinished(30000));
+        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                        .contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(c.pages))));
+        QProcess text;
+        text.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString shown = QString::fromUtf8(text.readAllStandardOutput());
+        for (const AnsiString& t : c.totals)
+            EXPECT_TRUE(shown.contains(QString::fromStdString(t))) << t;
+        EXPECT_TRUE(shown.contains(QStringLiteral("Página %1 de %1").arg(c.pages)));
+    }
+}
+
+// The rows of the tidy CSV, cell by cell, as an independent reader should find them in the XLSX.
+TEST_P(Designer, TheXlsxHoldsTheSameNumbersAndDatesAsTheCsv)
+{
+    // Debian's python3, which python3-openpyxl serves (not one a user put first on the path).
+    const QString python = QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3")
+                                                             : QStandardPaths::findExecutable("python3");
+    ASSERT_FALSE(python.isEmpty()) << "python3 with python3-openpyxl is needed (scripts/install-deps.sh)";
+    SetDialogParams("0001", kFrom, kTo, "T");
+    const TReportDocument d = designer_->Run(Ped03400());
+    const std::string xlsx = Folder() + "/r.xlsx";
+    SaveReport(d, xlsx);
+
+    // Numbers and dates from the CSV's pt-BR forms; everything else as text.
+    std::vector<std::string> fromCsv;
+    const std::string csv = ReportToCsv(d);
+    std::istringstream lines(csv.substr(3));
+    std::string line;
+    bool header = true;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string out;
+        std::istringstream cells(line);
+        std::string cell;
+        for (int c = 0; std::getline(cells, cell, ';'); ++c) {
+            if (c)
+                out += "|";
+            if (!header && c >= 6)
+                out += "N:" + QString::number(number(cell), 'f', 3).toStdString();
+            else if (!header && c == 3)
+                out += "D:" + cell;
+            else
+                out += "S:" + cell;
+        }
+        fromCsv.push_back(out);
+        header = false;
+    }
+
+    QProcess reader;
+    reader.start(python, {"-c", R"(
+import sys, datetime, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+sheet = book.worksheets[0]
+assert sheet.freeze_panes == 'A2', sheet.freeze_panes
+for row in sheet.iter_rows(values_only=True):
+    out = []
+    for v in row:
+        if isinstance(v, datetime.datetime):
+            out.append('D:' + v.strftime('%d/%m/%Y'))
+        elif isinstance(v, (int, float)):
+            out.append('N:%.3f' % v)
+        else:
+            out.append('S:' + ('' if v is None else str(v)))
+    print('|'.join(out))
+print('PARAMS', [c.value for c in book.worksheets[1]['A']])
+)", QString::fromStdString(xlsx)});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    QStringList read = QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(read.isEmpty());
+    const QString params = read.takeLast();
+    EXPECT_TRUE(params.contains(QStringLiteral("Filial")) && params.contains(QStringLiteral("Emitido em"))) << params.toStdString();
+    ASSERT_EQ(static_cast<size_t>(read.size()), fromCsv.size());
+    for (size_t i = 0; i < fromCsv.size(); ++i)
+        EXPECT_EQ(read[static_cast<int>(i)].toStdString(), fromCsv[i]) << "row " << i;
+    EXPECT_EQ(fromCsv.size(), d.DataRows + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Designer, ::testing::Values(DatabaseKind::Firebird, DatabaseKind::SQLite), KindName);

@@ -73,14 +73,14 @@ TEST(ReportLayout, GroupsDetailsSubtotalsAndTotalInTheTableForm)
         {R::Subtotal, {"Total de B", "1.000,000", ""}},
         {R::Total, {"Total geral", "1.003,750", ""}},
     };
-    ASSERT_EQ(d.Rows.size(), expected.size());
+    ASSERT_EQ(d.Rows().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(d.Rows[i].RowKind, expected[i].first) << i;
-        EXPECT_EQ(d.Rows[i].Cells, expected[i].second) << i;
+        EXPECT_EQ(d.Rows()[i].RowKind, expected[i].first) << i;
+        EXPECT_EQ(d.Rows()[i].Cells, expected[i].second) << i;
     }
 
-    ASSERT_EQ(d.Pages.size(), 1u);
-    const TReportPage& p = d.Pages[0];
+    ASSERT_EQ(d.PageCount(), 1u);
+    const TReportPage& p = d.Page(0);
     for (const char* t : {"Teste", "T01", "Emitido em 15/03/2024", "Filial:", "0001 - Matriz", "Grupo A - Ana",
                           "1.003,750", "P\xE1gina 1 de 1"})
         EXPECT_TRUE(hasText(p, t)) << t;
@@ -98,28 +98,28 @@ TEST(ReportLayout, LongReportsBreakIntoNumberedPagesWithTitlesOnEach)
         rows.push_back({s(i <= 100 ? "A" : "B"), s("x"), i, 1.0, TValue{}});
     auto l = layOut(std::move(rows));
     const TReportDocument& d = l->doc;
-    ASSERT_GE(d.Pages.size(), 3u);
-    const AnsiString count = IntToStr(static_cast<long long>(d.Pages.size()));
-    for (size_t i = 0; i < d.Pages.size(); ++i) {
-        const TReportPage& p = d.Pages[i];
+    ASSERT_GE(d.PageCount(), 3u);
+    const AnsiString count = IntToStr(static_cast<long long>(d.PageCount()));
+    for (size_t i = 0; i < d.PageCount(); ++i) {
+        const TReportPage& p = d.Page(i);
         EXPECT_TRUE(hasText(p, "P\xE1gina " + IntToStr(static_cast<long long>(i + 1)) + " de " + count)) << i;
         EXPECT_TRUE(hasText(p, "Quantidade")) << i;
         EXPECT_EQ(hasText(p, "Filial:"), i == 0) << i; // the header on the first page only
         for (const TReportText& t : p.Texts)
             EXPECT_LE(t.Y + t.Height, d.PageHeight - 10) << t.Text;
     }
-    EXPECT_TRUE(hasText(d.Pages[1], "Grupo A - x (continua\xE7\xE3o)"));
-    EXPECT_EQ(d.Rows.back().Cells[1], "150,000");
+    EXPECT_TRUE(hasText(d.Page(1), "Grupo A - x (continua\xE7\xE3o)"));
+    EXPECT_EQ(d.Rows().back().Cells[1], "150,000");
     EXPECT_EQ(d.DataRows, 150u);
 }
 
 TEST(ReportLayout, AnEmptyResultSaysSoAndHasNoTotals)
 {
     auto l = layOut({});
-    EXPECT_TRUE(l->doc.Rows.empty());
+    EXPECT_TRUE(l->doc.Rows().empty());
     EXPECT_EQ(l->doc.DataRows, 0u);
-    ASSERT_EQ(l->doc.Pages.size(), 1u);
-    EXPECT_TRUE(hasText(l->doc.Pages[0], "Nenhum registro encontrado."));
+    ASSERT_EQ(l->doc.PageCount(), 1u);
+    EXPECT_TRUE(hasText(l->doc.Page(0), "Nenhum registro encontrado."));
 }
 
 TEST(ReportLayout, AColumnTheQueryDoesNotReturnIsAnErrorAtItsLine)

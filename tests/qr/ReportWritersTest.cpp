@@ -1,3 +1,4 @@
+#include "Qrdesign.h"
 #include "ReportLayout.h"
 #include "ReportWriters.h"
 
@@ -35,18 +36,42 @@ QByteArray readAll(const QString& path)
 
 } // namespace
 
-TEST(ReportWriters, CsvIsUtf8WithBomSemicolonsAndQuotesWhereNeeded)
+TEST(ReportWriters, CsvIsATidyUtf8TableWithBomSemicolonsAndQuotesWhereNeeded)
 {
     const std::string csv = ReportToCsv(sampleDocument());
     EXPECT_EQ(csv, "\xEF\xBB\xBF"
-                   "\"Relat\xC3\xB3rio <teste> & \"\"aspas\"\"\"\r\n"
-                   "Per\xC3\xADodo;01/01/2024 a 31/01/2024\r\n"
-                   "\r\n"
                    "Cliente;Produto;Qt. pendente\r\n"
                    "000001;\"Feij\xC3\xA3o; carioca\";2,500\r\n"
                    "000017;\"Caf\xC3\xA9 \"\"extra\"\" \";1.234,000\r\n"
-                   "000042;\"A\r\nB\";0,250\r\n"
-                   "Total geral;;1.236,750\r\n");
+                   "000042;\"A\r\nB\";0,250\r\n");
+}
+
+TEST(ReportWriters, CellsASpreadsheetWouldRunAreNeutralisedAndNumbersStayNumbers)
+{
+    const struct {
+        const char* cell;
+        const char* csv;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"+55 11", "'+55 11"},
+        {"-1", "'-1"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "'\tx"},
+        {"\rx", "\"'\rx\""},
+        {"Ana = Bia", "Ana = Bia"},
+    };
+    const TReportDefinition def = ParseReportDefinition(
+        "[Report]\nCode = W02\nTitle = W\n[Query]\nSELECT C, Q FROM T\n"
+        "[Columns]\nC | Cliente | 30\nQ | Qt. | 30 | right | 0.000\n",
+        "W02.rpt");
+    for (const auto& c : cases) {
+        TReportData data;
+        data.Columns = {"C", "Q"};
+        data.Rows = {{AnsiString(c.cell), -2.5}};
+        TParams params;
+        const std::string csv = ReportToCsv(LayOutReport({def, data, {}, params, EncodeDate(2024, 2, 1)}));
+        EXPECT_EQ(csv, std::string("\xEF\xBB\xBF" "Cliente;Qt.\r\n") + c.csv + ";-2,500\r\n") << c.cell;
+    }
 }
 
 TEST(ReportWriters, HtmlIsEscapedUtf8)
@@ -55,8 +80,10 @@ TEST(ReportWriters, HtmlIsEscapedUtf8)
     EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
     EXPECT_NE(html.find("<h1>Relat\xC3\xB3rio &lt;teste&gt; &amp; &quot;aspas&quot;</h1>"), std::string::npos);
     EXPECT_NE(html.find("<td>Caf\xC3\xA9 &quot;extra&quot; </td><td class=\"num\">1.234,000</td>"), std::string::npos);
-    EXPECT_NE(html.find("<tr class=\"total\"><td>Total geral</td><td></td><td class=\"num\">1.236,750</td>"),
+    EXPECT_NE(html.find("<tr class=\"total\"><td colspan=\"2\">Total geral</td><td class=\"num\">1.236,750</td>"),
               std::string::npos);
+    EXPECT_NE(html.find("<tr><th>Per\xC3\xADodo</th><td>01/01/2024 a 31/01/2024</td></tr>"), std::string::npos);
+    EXPECT_NE(html.find("Emitido em 01/02/2024"), std::string::npos);
     EXPECT_EQ(html.find("<teste>"), std::string::npos);
 }
 
@@ -64,7 +91,7 @@ TEST(ReportWriters, SavesEachFormatByItsExtension)
 {
     QTemporaryDir dir;
     const TReportDocument doc = sampleDocument();
-    for (const char* name : {"r.csv", "r.HTML", "r.htm", "r.pdf"}) {
+    for (const char* name : {"r.csv", "r.HTML", "r.htm", "r.pdf", "r.xlsx"}) {
         const QString path = dir.filePath(name);
         SaveReport(doc, path.toStdString());
         EXPECT_FALSE(readAll(path).isEmpty()) << name;
@@ -89,14 +116,16 @@ TEST(ReportWriters, AFailedSaveLeavesNoFileAndNamesThePath)
     ASSERT_TRUE(QDir().mkdir(locked));
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const bool root = QFile(locked + "/probe").open(QIODevice::WriteOnly);
-    for (const char* name : {"/r.pdf", "/r.csv", "/r.html"}) {
+    for (const char* name : {"/r.pdf", "/r.csv", "/r.html", "/r.xlsx"}) {
         const AnsiString path = (locked + name).toStdString();
         if (!root) {
             try {
                 SaveReport(doc, path);
                 ADD_FAILURE() << "no error for " << path;
             } catch (const EReportError& e) {
-                EXPECT_EQ(e.Message().rfind(path + ": cannot be written", 0), 0u) << e.Message();
+                EXPECT_EQ(e.Message().rfind("O relat\xF3rio n\xE3o p\xF4" "de ser gravado em " + path + " (", 0), 0u)
+                    << e.Message();
+                EXPECT_NE(e.Message().find("Permission denied"), std::string::npos) << e.Message();
             }
         }
         const AnsiString missing = (dir.path() + "/no/folder" + name).toStdString();
@@ -110,7 +139,7 @@ TEST(ReportWriters, AFailedSaveLeavesNoFileAndNamesThePath)
         SaveReport(doc, dir.filePath("r.xls").toStdString());
         ADD_FAILURE() << "no error for .xls";
     } catch (const EReportError& e) {
-        EXPECT_NE(e.Message().find("PDF, CSV or HTML"), std::string::npos) << e.Message();
+        EXPECT_NE(e.Message().find("PDF, CSV, HTML ou XLSX"), std::string::npos) << e.Message();
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("r.xls")));
 }
@@ -133,4 +162,72 @@ TEST(ReportWriters, AFailedSaveKeepsTheFileThatWasThere)
     if (root)
         GTEST_SKIP() << "running as root: folder permissions do not apply";
     EXPECT_EQ(readAll(path), "old");
+}
+
+TEST(ReportWriters, TheSaveNamesExtensionDecidesWhenItNamesAFormatElseTheChosenTypeIsAdded)
+{
+    const struct {
+        const char *name, *type, *saved;
+    } cases[] = {
+        {"ui.html", "pdf", "ui.html"},         {"ui", "pdf", "ui.pdf"},
+        {"Ui.XLSX", "csv", "Ui.XLSX"},         {"junho.2026", "xlsx", "junho.2026.xlsx"},
+        {"a.b/rel", "csv", "a.b/rel.csv"},     {"rel.htm", "pdf", "rel.htm"},
+        {"rel.", "pdf", "rel..pdf"},           {"/tmp/.pdf", "csv", "/tmp/.pdf.csv"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReportSaveName(c.name, c.type), c.saved) << c.name << " as " << c.type;
+}
+
+TEST(ReportWriters, AFullDiskGivesTheSystemsReason)
+{
+    if (!QFile::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    // A name that leads to /dev/full, the disk that is full: written in place, as a device is.
+    const TReportDocument doc = sampleDocument();
+    QTemporaryDir dir;
+    for (const char* name : {"r.csv", "r.html"}) {
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(QFile::link("/dev/full", path));
+        try {
+            SaveReport(doc, path.toStdString());
+            ADD_FAILURE() << "no error for " << name;
+        } catch (const EReportError& e) {
+            EXPECT_NE(e.Message().find("No space left on device"), std::string::npos) << e.Message();
+        }
+    }
+}
+
+TEST(ReportWriters, NonAsciiPathsAreWrittenUnderTheirOwnNames)
+{
+    QTemporaryDir dir;
+    const char* const names[] = {"relat\xC3\xB3rio.csv", "Relat\xC3\xB3rios/x.html", "\xE6\x8A\xA5\xE5\x91\x8A.xlsx",
+                                 "\xF0\x9F\x93\x8A.pdf"};
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromUtf8("Relat\xC3\xB3rios")));
+    const TReportDocument doc = sampleDocument();
+    for (const char* name : names) {
+        const std::string path = dir.path().toStdString() + "/" + name;
+        SaveReport(doc, path);
+        EXPECT_TRUE(QFile::exists(QString::fromUtf8(path.c_str()))) << name;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+}
+
+TEST(ReportWriters, ACancelledWriteKeepsTheFileThatWasThereAndLeavesNothingElse)
+{
+    QTemporaryDir dir;
+    const TReportDocument doc = sampleDocument();
+    for (const char* name : {"r.pdf", "r.csv", "r.html", "r.xlsx"}) {
+        const QString path = dir.filePath(name);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        size_t told = 0;
+        EXPECT_THROW(SaveReport(doc, path.toStdString(), [&](size_t, size_t) { return ++told > 1; }), EAbort) << name;
+        EXPECT_EQ(told, 1u) << name;
+        EXPECT_EQ(readAll(path), "old") << name;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << name;
+        QFile::remove(path);
+    }
 }

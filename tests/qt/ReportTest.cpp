@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -12,7 +16,8 @@
 
 namespace {
 
-TReportDocument threePages()
+// extra: a text more on page 1.
+TReportDocument threePages(const TReportText* extra = nullptr)
 {
     TReportDocument d;
     d.Title = "Pedido Parcialmente Atendido";
@@ -20,8 +25,11 @@ TReportDocument threePages()
         TReportPage page;
         page.Lines.push_back({10, 10, 100, 10, 0.5});
         page.Texts.push_back({10, 20, 40, 6, "P\xE1gina " + IntToStr(i + 1), 10, true, TReportText::Left});
-        d.Pages.push_back(page);
+        if (i == 0 && extra)
+            page.Texts.push_back(*extra);
+        d.AddPage(page);
     }
+    d.Finish();
     return d;
 }
 
@@ -36,8 +44,8 @@ bool darkIn(const QImage& image, const QRect& area)
 
 TEST_F(QtBackendTest, ThePainterDrawsLinesAndTextsAtTheirMillimetresAndKeepsTextsInTheirBoxes)
 {
-    TReportDocument d = threePages();
-    d.Pages[0].Texts.push_back({10, 40, 20, 6, "Um texto longo demais para a sua caixa", 10, false, TReportText::Left});
+    const TReportText longText{10, 40, 20, 6, "Um texto longo demais para a sua caixa", 10, false, TReportText::Left};
+    const TReportDocument d = threePages(&longText);
     constexpr double dotsPerMm = 4;
     QImage image(210 * 4, 297 * 4, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -139,6 +147,7 @@ TEST_F(QtPreview, ZoomGrowsAndShrinksThePaperAndFitShowsTheWholePage)
 TEST_F(QtBackendTest, AReportWithoutPagesPreviewsEmptyAndPrintsNothing)
 {
     TReportDocument empty;
+    empty.Finish();
     int prints = 0;
     TPreviewDialog preview(empty, [&] { ++prints; });
     EXPECT_EQ(preview.PageText(), QStringLiteral("Página 0 de 0"));
@@ -150,4 +159,54 @@ TEST_F(QtBackendTest, AReportWithoutPagesPreviewsEmptyAndPrintsNothing)
     }));
 }
 
+// A report that never ends by itself: a page every few batches, each batch a little slow.
+class EndlessJob : public TReportJob {
+public:
+    bool Step() override
+    {
+        QThread::msleep(10);
+        if (++steps_ % 5 == 0)
+            document_.AddPage({});
+        return steps_ < 3000;
+    }
+    const TReportDocument& Document() const override { return document_; }
+    size_t RowsRead() const override { return static_cast<size_t>(steps_) * 200; }
+    int steps_ = 0;
+    TReportDocument document_;
+};
+
+TEST_F(QtBackendTest, ALongRunShowsItsProgressKeepsTheWindowLiveAndCanBeCancelled)
+{
+    QStringList status;
+    backend->OnStatus = [&](const QString& text) { status << text; };
+    QString label;
+    backend->OnDialogShown = [&](QDialog& dialog) {
+        auto& progress = dynamic_cast<QProgressDialog&>(dialog);
+        label = progress.labelText();
+        progress.cancel();
+    };
+    bool repainted = false;
+    QTimer::singleShot(100, [&] { repainted = true; });
+    QElapsedTimer clock;
+    clock.start();
+    EndlessJob job;
+    EXPECT_FALSE(backend->RunReport(job));
+    EXPECT_TRUE(repainted) << "events ran while the report was laid out";
+    EXPECT_GE(clock.elapsed(), backend->ProgressDelayMs);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_FALSE(job.Document().Complete());
+    EXPECT_TRUE(label.startsWith(QStringLiteral("Gerando o relatório: "))) << label.toStdString();
+    EXPECT_EQ(status, QStringList{QStringLiteral("Relatório cancelado.")});
+
+    // A preview whose first page takes long is cancelled the same way, before anything shows.
+    class NoPageYet : public EndlessJob {
+    public:
+        bool Step() override
+        {
+            QThread::msleep(10);
+            return ++steps_ < 3000;
+        }
+    } slow;
+    EXPECT_FALSE(backend->PreviewReport(slow));
+}
 } // namespace

@@ -54,14 +54,18 @@ TEST_F(QtBackendTest, ThePromptOffersTheValueAndGivesBackWhatTheUserTyped)
     EXPECT_EQ(backend->PromptText("Novo", "T\xEDtulo:", ""), std::nullopt);
 }
 
-TEST_F(QtBackendTest, TheSaveNameGetsTheChosenFiltersExtensionWhenItLacksIt)
+TEST_F(QtBackendTest, TheSaveNamesExtensionDecidesWhenKnownElseTheChosenTypeAddsItsOwn)
 {
     EXPECT_EQ(SaveFilterText("PDF", "pdf"), QStringLiteral("PDF (*.pdf)"));
     EXPECT_EQ(SaveFilterText("Planilha (*.csv)", "csv"), QStringLiteral("Planilha (*.csv)"));
+    const QStringList known{"pdf", "csv", "html", "xlsx"};
     const std::pair<const char*, const char*> paths[] = {
-        {"rel", "rel.csv"}, {"rel.CSV", "rel.CSV"}, {"rel.pdf", "rel.pdf.csv"}, {"a.b/rel", "a.b/rel.csv"}};
+        {"rel", "rel.csv"},         {"rel.CSV", "rel.CSV"},         {"rel.pdf", "rel.pdf"},
+        {"ui.html", "ui.html"},     {"rel.xlsx", "rel.xlsx"},       {"rel.tar", "rel.tar.csv"},
+        {"a.b/rel", "a.b/rel.csv"}, {"junho.2026", "junho.2026.csv"}};
     for (const auto& [path, expected] : paths)
-        EXPECT_EQ(WithExtension(QString::fromUtf8(path), QStringLiteral("csv")), QString::fromUtf8(expected)) << path;
+        EXPECT_EQ(SaveNameForType(QString::fromUtf8(path), QStringLiteral("csv"), known), QString::fromUtf8(expected))
+            << path;
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -74,9 +78,10 @@ TEST_F(QtBackendTest, TheSaveNameGetsTheChosenFiltersExtensionWhenItLacksIt)
         dialog.accept(); // QDialog's: QFileDialog makes it protected
     };
     const auto chosen = backend->SaveFileName({"Salvar relat\xF3rio", "Ped03400", {}});
-    EXPECT_EQ(filters, (QStringList{"PDF (*.pdf)", "CSV (*.csv)", "HTML (*.html)"}));
+    EXPECT_EQ(filters, (QStringList{"PDF (*.pdf)", "CSV (*.csv)", "HTML (*.html)", "XLSX (*.xlsx)"}));
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(*chosen, Utf8ToAnsi(dir.filePath(QStringLiteral("relatório.csv")).toStdString()));
+    EXPECT_EQ(*chosen, dir.filePath(QStringLiteral("relatório.csv")).toStdString()); // UTF-8, as the file system has it
+    EXPECT_EQ(SaveFolder(), dir.path()) << "the next save offers the folder used last";
     backend->OnDialogShown = [](QDialog& dialog) { dialog.reject(); };
     EXPECT_EQ(backend->SaveFileName({"Salvar", "", {{"PDF", "pdf"}}}), std::nullopt);
 }
@@ -85,7 +90,9 @@ TEST_F(QtBackendTest, EditingAReportGivesBackTheChangedTextWithItsLineBreaksAndS
 {
     TReportDocument preview;
     preview.Title = "Pedido Parcialmente Atendido";
-    preview.Pages.resize(2);
+    preview.AddPage({});
+    preview.AddPage({});
+    preview.Finish();
     TReportEditRequest request{"Ped03400", "TITLE=A\r\nSQL=SELECT 1\r\n", &preview};
     QString previewed;
     backend->OnDialogShown = [&](QDialog& dialog) {

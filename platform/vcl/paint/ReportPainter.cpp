@@ -33,10 +33,10 @@ Qt::Alignment alignment(TReportText::Align a)
 
 void PaintReportPage(QPainter& painter, const TReportDocument& document, size_t page, double dotsPerMm)
 {
-    if (page >= document.Pages.size())
+    if (page >= document.PageCount())
         throw std::out_of_range("PaintReportPage: page " + std::to_string(page + 1) + " of a report of " +
-                                std::to_string(document.Pages.size()) + " page(s)");
-    const TReportPage& p = document.Pages[page];
+                                std::to_string(document.PageCount()) + " page(s)");
+    const TReportPage p = document.Page(page);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (const TReportLine& l : p.Lines) {

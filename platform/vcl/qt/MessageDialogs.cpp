@@ -4,7 +4,9 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QDir>
 #include <QInputDialog>
+#include <QStandardPaths>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -46,11 +48,24 @@ QString SaveFilterText(const AnsiString& description, const AnsiString& extensio
     return QStringLiteral("%1 (*.%2)").arg(d, ToQString(extension));
 }
 
-QString WithExtension(const QString& path, const QString& extension)
+QString SaveNameForType(const QString& path, const QString& extension, const QStringList& known)
 {
-    if (extension.isEmpty() || path.endsWith(QLatin1Char('.') + extension, Qt::CaseInsensitive))
+    const QString suffix = QFileInfo(path).suffix();
+    if (extension.isEmpty() || (!suffix.isEmpty() && known.contains(suffix, Qt::CaseInsensitive)))
         return path;
     return path + QLatin1Char('.') + extension;
+}
+
+namespace {
+QString lastSaveFolder; // for the session: where the user saved last
+} // namespace
+
+QString SaveFolder()
+{
+    if (!lastSaveFolder.isEmpty() && QFileInfo(lastSaveFolder).isDir())
+        return lastSaveFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 TSaveFileDialog::TSaveFileDialog(const TSaveRequest& request, QWidget* parent)
@@ -58,7 +73,7 @@ TSaveFileDialog::TSaveFileDialog(const TSaveRequest& request, QWidget* parent)
 {
     std::vector<std::pair<AnsiString, AnsiString>> filters = request.Filters;
     if (filters.empty())
-        filters = {{"PDF", "pdf"}, {"CSV", "csv"}, {"HTML", "html"}};
+        filters = {{"PDF", "pdf"}, {"CSV", "csv"}, {"HTML", "html"}, {"XLSX", "xlsx"}};
     for (const auto& [description, extension] : filters) {
         filters_ << SaveFilterText(description, extension);
         extensions_ << ToQString(extension).remove(QLatin1Char('*')).remove(QLatin1Char('.'));
@@ -73,8 +88,9 @@ TSaveFileDialog::TSaveFileDialog(const TSaveRequest& request, QWidget* parent)
     d.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
     d.setLabelText(QFileDialog::FileName, QStringLiteral("Nome:"));
     d.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
+    d.setDirectory(SaveFolder());
     if (!request.DefaultName.empty())
-        d.selectFile(ToQString(request.DefaultName));
+        d.selectFile(QString::fromStdString(request.DefaultName));
     // Qt adds the suffix before it asks about overwriting, so the question names the real file.
     QObject::connect(&d, &QFileDialog::filterSelected, &d, [this](const QString& filter) {
         dialog_->setDefaultSuffix(extensions_.value(static_cast<int>(filters_.indexOf(filter))));
@@ -91,5 +107,7 @@ QString TSaveFileDialog::ChosenPath() const
     const QStringList files = dialog_->selectedFiles();
     if (files.isEmpty())
         return {};
-    return WithExtension(files.first(), extension);
+    const QString path = SaveNameForType(files.first(), extension, extensions_);
+    lastSaveFolder = QFileInfo(path).absolutePath();
+    return path;
 }

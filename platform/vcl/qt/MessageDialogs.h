@@ -36,5 +36,9 @@ private:
 
 // "PDF (*.pdf)" for ("PDF", "pdf"); a description that names its pattern already stays as it is.
 QString SaveFilterText(const AnsiString& description, const AnsiString& extension);
-// The path with "." + extension added unless it ends in it already (in any case).
-QString WithExtension(const QString& path, const QString& extension);
+// The path as it is when its extension is one of known (in any case), else with "." + extension:
+// the name typed decides the format when it names one, the chosen type otherwise.
+QString SaveNameForType(const QString& path, const QString& extension, const QStringList& known);
+// The folder a save dialog opens in: the last one used in this session, else the user's
+// documents folder (XDG), else the home folder.
+QString SaveFolder();

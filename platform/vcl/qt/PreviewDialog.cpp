@@ -14,6 +14,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -47,7 +48,7 @@ protected:
         const QRect paper(QPoint(kMargin, kMargin), paperSize());
         painter.fillRect(paper.translated(3, 3), QColor(0x50, 0x50, 0x50));
         painter.fillRect(paper, Qt::white);
-        if (page_ >= document_.Pages.size())
+        if (page_ >= document_.PageCount())
             return;
         painter.translate(paper.topLeft());
         painter.setClipRect(QRect(QPoint(0, 0), paper.size()));
@@ -73,8 +74,9 @@ QToolButton* toolButton(QStyle::StandardPixmap icon, const QString& text, const 
 }
 } // namespace
 
-TPreviewDialog::TPreviewDialog(const TReportDocument& document, std::function<void()> print, QWidget* parent)
-    : QDialog(parent), document_(document), print_(std::move(print))
+TPreviewDialog::TPreviewDialog(const TReportDocument& document, std::function<void()> print, QWidget* parent,
+                               TReportJob* job)
+    : QDialog(parent), document_(document), job_(job), print_(std::move(print))
 {
     setWindowTitle(QStringLiteral("Visualizar - ") +
                    (document.Title.empty() ? ToQString(document.ReportCode) : ToQString(document.Title)));
@@ -137,6 +139,26 @@ TPreviewDialog::TPreviewDialog(const TReportDocument& document, std::function<vo
     shortcut(QKeySequence(Qt::Key_Minus), [this] { ZoomOut(); });
     shortcut(QKeySequence::Print, [this] { printButton_->click(); });
     refresh();
+    if (job_ && !job_->Done())
+        QTimer::singleShot(0, this, [this] { stepJob(); });
+}
+
+// One batch, then the event loop again: the preview repaints and answers while the rest is read.
+void TPreviewDialog::stepJob()
+{
+    if (!job_ || failure_)
+        return;
+    try {
+        const size_t before = pageCount();
+        const bool more = job_->Step();
+        if (!more || pageCount() != before)
+            refreshControls(); // pages laid out already never change: the paper stays as it is
+        if (more)
+            QTimer::singleShot(0, this, [this] { stepJob(); });
+    } catch (...) {
+        failure_ = std::current_exception();
+        reject();
+    }
 }
 
 void TPreviewDialog::SetPage(size_t page)
@@ -163,10 +185,18 @@ void TPreviewDialog::FitPage()
 
 QString TPreviewDialog::PageText() const
 {
-    return QStringLiteral("Página %1 de %2").arg(pageCount() == 0 ? 0 : page_ + 1).arg(pageCount());
+    const QString count = document_.Complete() ? QString::number(pageCount()) : QStringLiteral("...");
+    return QStringLiteral("Página %1 de %2").arg(pageCount() == 0 ? 0 : page_ + 1).arg(count);
 }
 
 void TPreviewDialog::refresh()
+{
+    refreshControls();
+    paper_->resize(paper_->sizeHint());
+    paper_->update();
+}
+
+void TPreviewDialog::refreshControls()
 {
     pageLabel_->setText(PageText());
     zoomLabel_->setText(QStringLiteral("%1%").arg(qRound(zoom_ * 100)));
@@ -175,19 +205,17 @@ void TPreviewDialog::refresh()
     next_->setEnabled(page_ + 1 < pageCount());
     last_->setEnabled(page_ + 1 < pageCount());
     printButton_->setEnabled(pageCount() > 0 && print_);
-    paper_->resize(paper_->sizeHint());
-    paper_->update();
 }
 
 void PrintDocument(QPrinter& printer, const TReportDocument& document)
 {
-    if (document.Pages.empty())
+    if (document.PageCount() == 0)
         return;
     printer.setFullPage(true); // coordinates from the paper's corner, as the layout has them
     QPainter painter;
     if (!painter.begin(&printer))
         throw std::runtime_error("the printer '" + printer.printerName().toStdString() + "' could not be opened");
-    const int count = static_cast<int>(document.Pages.size());
+    const int count = static_cast<int>(document.PageCount());
     int from = printer.fromPage(), to = printer.toPage();
     if (from <= 0 || to <= 0)
         from = 1, to = count;
@@ -203,14 +231,14 @@ void PrintDocument(QPrinter& printer, const TReportDocument& document)
 
 bool PrintWithDialog(const TReportDocument& document, QWidget* parent, const std::function<int(QDialog&)>& execDialog)
 {
-    if (document.Pages.empty())
+    if (document.PageCount() == 0)
         return false;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(ToQString(document.Title));
     printer.setPageSize(QPageSize(QSizeF(document.PageWidth, document.PageHeight), QPageSize::Millimeter));
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Imprimir"));
-    dialog.setMinMax(1, static_cast<int>(document.Pages.size()));
+    dialog.setMinMax(1, static_cast<int>(document.PageCount()));
     if (execDialog(dialog) != QDialog::Accepted)
         return false;
     PrintDocument(printer, document);

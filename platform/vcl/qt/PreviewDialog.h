@@ -1,10 +1,12 @@
 #pragma once
 // The report preview: the pages as paper, zoom in and out or to the whole page, page by page
-// ("Página n de m"), printing. Keys: PgUp/PgDn, Ctrl+Home/Ctrl+End, + and -, Ctrl+P, Esc.
-#include "ReportDocument.h"
+// ("Página n de m", "Página 1 de ..." while the rest is laid out), printing. Keys: PgUp/PgDn,
+// Ctrl+Home/Ctrl+End, + and -, Ctrl+P, Esc.
+#include "ReportViewer.h"
 
 #include <QDialog>
 
+#include <exception>
 #include <functional>
 
 class QLabel;
@@ -14,8 +16,13 @@ class QToolButton;
 
 class TPreviewDialog : public QDialog {
 public:
-    // print is what the print button does (ask for a printer and print).
-    TPreviewDialog(const TReportDocument& document, std::function<void()> print, QWidget* parent = nullptr);
+    // print is what the print button does (ask for a printer and print). A job still laying the
+    // document out is stepped between the user's events while the preview is open; closing the
+    // preview leaves the rest unread.
+    TPreviewDialog(const TReportDocument& document, std::function<void()> print, QWidget* parent = nullptr,
+                   TReportJob* job = nullptr);
+    // What the job raised while the preview stepped it; the preview closes then.
+    std::exception_ptr Failure() const { return failure_; }
 
     size_t Page() const { return page_; }
     void SetPage(size_t page);
@@ -32,10 +39,14 @@ public:
     QString PageText() const;
 
 private:
-    size_t pageCount() const { return document_.Pages.size(); }
+    size_t pageCount() const { return document_.PageCount(); }
     void refresh();
+    void refreshControls();
+    void stepJob();
 
     const TReportDocument& document_;
+    TReportJob* job_;
+    std::exception_ptr failure_;
     std::function<void()> print_;
     size_t page_ = 0;
     double zoom_ = 1.0;

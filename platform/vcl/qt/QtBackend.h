@@ -5,6 +5,7 @@
 // click back to them through the application's dispatch.
 #include "Backend.h"
 #include "HelpWindow.h"
+#include "ReportViewer.h"
 
 #include <QImage>
 #include <QPointer>
@@ -18,7 +19,7 @@ class QWidget;
 class TControl;
 class TFormWindow;
 
-class TQtBackend : public TWidgetBackend {
+class TQtBackend : public TWidgetBackend, public TReportViewer {
 public:
     // A QApplication must exist. Forms shown later go into mdiArea; without one they become
     // top-level windows.
@@ -43,6 +44,10 @@ public:
     // Called with each modal dialog once it is on screen, from inside its event loop: to grab it
     // for a picture, or to answer it in a test. The dialog stays open until someone closes it.
     std::function<void(QDialog&)> OnDialogShown;
+    // What was done, for the host's status bar ("Relatório salvo em ...").
+    std::function<void(const QString&)> OnStatus;
+    // A report run shows its progress once it has taken this long.
+    int ProgressDelayMs = 500;
 
     // Runs what the user did (User:: calls, Application->Dispatch) from a Qt event: nothing gets
     // past it into Qt's event loop, and afterwards Qt's focus follows the active control.
@@ -66,10 +71,15 @@ public:
     std::optional<AnsiString> PromptText(const AnsiString& caption, const AnsiString& prompt,
                                          const AnsiString& value) override;
     std::optional<AnsiString> SaveFileName(const TSaveRequest& request) override;
-    void PreviewReport(const TReportDocument& document) override;
-    void PrintReport(const TReportDocument& document) override;
-    bool EditReport(TReportEditRequest& request) override;
     int PopupMenu(const std::vector<AnsiString>& items, const TControl* at) override;
+
+    TReportViewer* ReportViewer() override { return this; }
+    bool PreviewReport(TReportJob& job) override;
+    bool PrintReport(TReportJob& job) override;
+    bool RunReport(TReportJob& job) override;
+    bool EditReport(TReportEditRequest& request) override;
+    void ReportSaved(const TReportDocument& document, const std::string& path) override;
+    TReportProgress SaveProgress(const std::string& path) override;
 
 private:
     friend class TFormWindow;
@@ -77,6 +87,10 @@ private:
     QWidget* dialogParent() const;
     int execDialog(QDialog& dialog);
     void reportFailure(const char* what);
+    // Steps the job until enough is true or the job is done, with the progress dialog after
+    // ProgressDelayMs; false when the user cancelled.
+    bool stepWithProgress(TReportJob& job, const std::function<bool()>& enough);
+    void status(const QString& text);
 
     QPointer<QMdiArea> mdiArea_;
     QPointer<THelpWindow> helpWindow_;

@@ -1,7 +1,7 @@
 #pragma once
 // Editing a report definition: its text, "Visualizar" (the report as it stands), Salvar and
 // Cancelar.
-#include "Backend.h"
+#include "ReportViewer.h"
 
 #include <QDialog>
 
