@@ -1,6 +1,7 @@
 #include "ReportRunner_p.h"
 
 #include "Adoibquery.h"
+#include "Pesqlista.h"
 #include "ReportLayout.h"
 
 #include <map>
@@ -55,7 +56,10 @@ public:
             }
             query_.Close();
         } catch (const EDatabaseError& e) {
-            throw EDatabaseError(def.FileName + ", line " + IntToStr(line) + ": " + e.Message());
+            const AnsiString where = def.FileName + ", line " + IntToStr(line) + ": " + e.Message();
+            if (std::optional<AnsiString> message = ListRoutineFailure(where))
+                throw EDatabaseError(*message);
+            throw EDatabaseError(where);
         }
         return data;
     }
@@ -114,6 +118,9 @@ private:
             return cached->second;
         ReadOnlyQuery query(connections_, "qryLookup" + l.Name);
         query->SQL()->SetText(l.Sql);
+        query->SQL_IB()->SetText(l.SqlIB);
+        query->SQL_ORACLE()->SetText(l.SqlOracle);
+        query->SQL_MSSQL()->SetText(l.SqlMSSQL);
         TParams& params = query->Params();
         for (int i = 0; i < params.Count(); ++i)
             if (const TParam* from = params_.FindParam(params.Items(i)->Name()))
