@@ -74,6 +74,7 @@ TPickerDialog::TPickerDialog(const TPickerRequest& request, QWidget* parent) : Q
     connect(paste, &QPushButton::clicked, this, [this] { PasteCodes(QApplication::clipboard()->text()); });
     connect(view_, &QTableView::doubleClicked, this, [this] { ToggleCurrent(); });
     connect(filter_, &QLineEdit::textChanged, this, &TPickerDialog::applyFilter);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { updateCount(); });
     model_->OnMarksChanged = [this] { updateCount(); };
     model_->OnFailure = [this] { QTimer::singleShot(0, this, &QDialog::reject); };
     updateCount();
@@ -114,6 +115,11 @@ void TPickerDialog::applyFilter(const QString& text)
     proxy_->setFilterFixedString(text);
     if (proxy_->rowCount() > 0)
         view_->selectRow(0);
+    // Said, so that a list emptied by a stray character is not taken for an empty table.
+    if (!text.isEmpty() && proxy_->rowCount() == 0)
+        status_->setText(QStringLiteral("Nenhuma linha cont\u00e9m \u201c%1\u201d.").arg(text));
+    else
+        status_->clear();
 }
 
 void TPickerDialog::MarkAll(bool marked)
@@ -160,7 +166,12 @@ void TPickerDialog::ToggleCurrent()
     model_->SetMarked(row, !model_->Marked(row));
 }
 
-void TPickerDialog::updateCount() { count_->setText(QStringLiteral("%1 marcado(s)").arg(model_->MarkedCount())); }
+void TPickerDialog::updateCount()
+{
+    // While rows remain unread the total is a lower bound.
+    const QString total = QString::number(model_->rowCount()) + (model_->AllFetched() ? "" : "+");
+    count_->setText(QStringLiteral("%1 de %2 marcado(s)").arg(model_->MarkedCount()).arg(total));
+}
 
 bool TPickerDialog::eventFilter(QObject* watched, QEvent* event)
 {
@@ -168,6 +179,8 @@ bool TPickerDialog::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == filter_ && ForwardsToList(key->key())) {
+        // The list takes the focus, so that Space then marks instead of typing a blank.
+        view_->setFocus();
         QApplication::sendEvent(view_, key);
         return true;
     }

@@ -1,8 +1,10 @@
 #pragma once
 // The list picker: mark any number of rows of a row source. Check boxes in the first column,
 // a filter field, "Marcar todos"/"Desmarcar todos" (every row, or every row the filter shows),
-// "Colar códigos" (marks the rows whose keys the clipboard names) and a count of marked rows.
-// Space toggles the current row, Enter confirms, Esc cancels. Rows are read as the list scrolls;
+// "Colar códigos" (marks the rows whose keys the clipboard names) and the count "n de N marcado(s)".
+// Up, Down, PageUp and PageDown in the filter move into the list; Space there toggles the current
+// row; typing in the list goes on in the filter; Enter confirms, Esc cancels. A filter that hides
+// every row says so. Rows are read as the list scrolls;
 // all of them only when the user filters, marks all, pastes, or confirms with a mark on a row
 // not read yet.
 #include "Backend.h"
