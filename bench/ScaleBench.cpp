@@ -15,6 +15,7 @@
 #include "Reader.h"
 #include "ReportFiles.h"
 #include "ScaleDatabase.h"
+#include "ScaleEnvironment.h"
 
 #include "ClassBuilder.h"
 
@@ -371,6 +372,10 @@ BEGIN_CLASS(TScaleForm)
 END_CLASS
 
 } // namespace
+
+const DatabaseSettings& ScaleSettings() { return environment->Settings(); }
+TADOIBQuery& ScaleClientQuery() { return environment->Cliente(); }
+TReportDesignerDialog& ScaleDesigner() { return environment->Designer(); }
 
 int main(int argc, char** argv)
 {
