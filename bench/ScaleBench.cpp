@@ -192,7 +192,7 @@ double dataMiB(TDataSet& ds)
     size_t bytes = 0;
     for (size_t r = 0; r < ds.FetchedRows(); ++r)
         for (int c = 0; c < static_cast<int>(ds.ColumnNames().size()); ++c)
-            if (const auto* text = std::get_if<AnsiString>(&ds.ValueAt(r, c)))
+            if (const TValue value = ds.ValueAt(r, c); const auto* text = std::get_if<AnsiString>(&value))
                 bytes += text->size();
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
