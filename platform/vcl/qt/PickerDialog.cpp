@@ -112,7 +112,7 @@ void TPickerDialog::applyFilter(const QString& text)
 {
     if (!text.isEmpty())
         fetchAll();
-    proxy_->setFilterFixedString(text);
+    proxy_->SetFilterText(text);
     if (proxy_->rowCount() > 0)
         view_->selectRow(0);
     // Said, so that a list emptied by a stray character is not taken for an empty table.

@@ -16,7 +16,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSortFilterProxyModel;
+class TRowFilterProxy;
 class QTableView;
 class TRowSourceModel;
 
@@ -49,7 +49,7 @@ private:
     void updateCount();
 
     TRowSourceModel* model_;
-    QSortFilterProxyModel* proxy_;
+    TRowFilterProxy* proxy_;
     QLineEdit* filter_;
     QTableView* view_;
     QLabel* count_;

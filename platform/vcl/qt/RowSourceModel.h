@@ -1,16 +1,19 @@
 #pragma once
 // The rows of a TRowSource as a Qt table model: read from the source as the view scrolls
-// (canFetchMore/fetchMore) and kept as text. A checkable model shows a check box per row in
-// column 0, marked by the row's key, so a mark holds for rows not read yet.
+// (canFetchMore/fetchMore). Cells are asked of the source when shown, not kept: the model holds
+// only each row's text folded for filtering (one byte string for all rows) and one mark flag a
+// row. A checkable model shows a check box per row in column 0; the incoming marks are keys, kept
+// as keys until their rows are read.
 #include "Backend.h"
 
 #include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
 #include <QStringList>
 
 #include <exception>
 #include <functional>
 #include <set>
-#include <unordered_set>
+#include <string>
 
 class TRowSourceModel : public QAbstractTableModel {
 public:
@@ -35,9 +38,11 @@ public:
     std::function<void()> OnFailure;
     std::function<void()> OnMarksChanged;
 
-    const AnsiString& Key(int row) const { return keys_.at(static_cast<size_t>(row)); }
+    AnsiString Key(int row) const;
     // The source's column shown in a column of the model.
     int SourceColumn(int column) const { return checkable_ ? column - 1 : column; }
+    // Whether a row's shown cells hold text, case aside (see FoldForFilter).
+    bool Matches(int row, const std::string& foldedText) const;
 
     bool Marked(int row) const;
     void SetMarked(int row, bool marked);
@@ -46,10 +51,10 @@ public:
     void MarkRows(const std::vector<int>& rows, bool marked);
     // Rows whose key is one of codes (blanks at the ends ignored); the codes no row has.
     std::vector<AnsiString> MarkCodes(const std::vector<AnsiString>& codes);
-    // Marked keys; exact once every row is read (keys no row has are dropped then).
-    size_t MarkedCount() const { return marked_.size(); }
-    // The marked rows in order, reading the rest of the source first when a marked key has not
-    // been seen yet.
+    // Marked rows and incoming keys not met yet; exact once every row is read.
+    size_t MarkedCount() const { return markedRows_ + pendingKeys_.size(); }
+    // The marked rows in order, reading the rest of the source first when an incoming key has not
+    // been met yet.
     std::vector<size_t> MarkedRows();
 
 private:
@@ -60,10 +65,28 @@ private:
     TRowSource& source_;
     bool checkable_;
     QStringList titles_;
-    std::vector<QStringList> cells_;
-    std::vector<AnsiString> keys_;
-    std::unordered_set<AnsiString> seenKeys_;
-    std::set<AnsiString> marked_;
+    size_t rows_ = 0;
+    std::string folded_;              // every row's cells folded, each cell ended by '\1'
+    std::vector<uint32_t> foldedEnd_; // where each row's part of folded_ ends
+    std::vector<char> marked_;        // a flag a row
+    size_t markedRows_ = 0;
+    std::set<AnsiString> pendingKeys_; // incoming marks whose rows are not read yet
     bool exhausted_ = false;
     std::exception_ptr failure_;
+};
+
+// Text folded for filtering: code page 1252, lower case, so that "ARAÚJO" finds "Araújo".
+std::string FoldForFilter(const QString& text);
+
+// Shows the rows whose cells hold the filter text (case aside), through TRowSourceModel::Matches.
+class TRowFilterProxy : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void SetFilterText(const QString& text);
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
+
+private:
+    std::string folded_;
 };
