@@ -98,4 +98,30 @@ BEGIN
     END
 END^
 
+-- One row when L_CLIENTE is 'T' (SE_TODOS) or a list (SE_LISTA), none otherwise. A report that
+-- keeps 'T' on its own plan puts one of them first in each branch of a UNION ALL: Firebird runs
+-- nothing after a first stream without rows, while a condition on the value alone would not stop
+-- the scan (data/reports/Ped03400.rpt).
+CREATE OR ALTER PROCEDURE SE_TODOS (CLIENT_LIST BLOB SUB_TYPE TEXT CHARACTER SET WIN1252)
+RETURNS (TODOS INTEGER)
+AS
+    DECLARE ALL_CLIENTS VARCHAR(1) CHARACTER SET WIN1252 = 'T';
+BEGIN
+    IF (CLIENT_LIST = ALL_CLIENTS) THEN BEGIN
+        TODOS = 1;
+        SUSPEND;
+    END
+END^
+
+CREATE OR ALTER PROCEDURE SE_LISTA (CLIENT_LIST BLOB SUB_TYPE TEXT CHARACTER SET WIN1252)
+RETURNS (LISTA INTEGER)
+AS
+    DECLARE ALL_CLIENTS VARCHAR(1) CHARACTER SET WIN1252 = 'T';
+BEGIN
+    IF (CLIENT_LIST IS DISTINCT FROM ALL_CLIENTS) THEN BEGIN
+        LISTA = 1;
+        SUSPEND;
+    END
+END^
+
 SET TERM ; ^

@@ -33,14 +33,15 @@ std::optional<AnsiString> ListRoutineFailure(const AnsiString& databaseText)
     const bool unknown = names(databaseText, "PROCEDURE UNKNOWN") || names(databaseText, "FUNCTION UNKNOWN") ||
                          names(databaseText, "NO SUCH FUNCTION") || names(databaseText, "NO SUCH TABLE");
     const bool listRoutine = names(databaseText, "PARAM") || names(databaseText, "INSTR") ||
-                             names(databaseText, "LISTA_CLIENTE") || names(databaseText, "JSON_EACH");
+                             names(databaseText, "LISTA_CLIENTE") || names(databaseText, "SE_TODOS") ||
+                             names(databaseText, "SE_LISTA") || names(databaseText, "JSON_EACH");
     std::optional<AnsiString> message;
     if (names(databaseText, "LISTA_CLIENTE_INVALIDA"))
         message = "A lista de clientes tem um c\xF3" "digo mais longo que um c\xF3" "digo de cliente. "
                   "Escolha os clientes de novo na lista.";
     else if (unknown && listRoutine)
-        message = "O banco de dados n\xE3" "o tem as rotinas das listas de clientes (PARAM, INSTR e "
-                  "LISTA_CLIENTE). Pe\xE7" "a ao administrador que as instale com o arquivo "
+        message = "O banco de dados n\xE3" "o tem as rotinas das listas de clientes (PARAM, INSTR, "
+                  "LISTA_CLIENTE, SE_TODOS e SE_LISTA). Pe\xE7" "a ao administrador que as instale com o arquivo "
                   "data/firebird-routines.sql do programa.";
     if (message)
         std::fprintf(stderr, "%s\n", AnsiToUtf8(databaseText).c_str());

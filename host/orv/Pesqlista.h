@@ -18,6 +18,6 @@ void PesquisaLista(TDataSource* source, const AnsiString& keyField, const AnsiSt
 std::vector<AnsiString> ListKeys(const AnsiString& list);
 
 // The message for a database failure that comes from the client-list routines (PARAM, INSTR,
-// LISTA_CLIENTE): missing from the database, or given a malformed list. nullopt for any other
+// LISTA_CLIENTE, SE_TODOS, SE_LISTA): missing from the database, or given a malformed list. nullopt for any other
 // failure. The database's own text is written to standard error.
 std::optional<AnsiString> ListRoutineFailure(const AnsiString& databaseText);

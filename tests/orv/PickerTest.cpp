@@ -129,6 +129,7 @@ TEST(ListRoutineFailure, NamesOnlyFailuresOfTheListRoutines)
 {
     EXPECT_TRUE(ListRoutineFailure("qryCliente: Dynamic SQL Error SQL error code = -204 Procedure unknown PARAM"));
     EXPECT_TRUE(ListRoutineFailure("x.rpt, line 13: qryReport: Procedure unknown LISTA_CLIENTE"));
+    EXPECT_TRUE(ListRoutineFailure("x.rpt, line 17: qryReport: Procedure unknown - SE_TODOS - At line 12"));
     EXPECT_TRUE(ListRoutineFailure("qryReport: exception 1 LISTA_CLIENTE_INVALIDA a piece of the list ..."));
     EXPECT_FALSE(ListRoutineFailure("qryCliente: I/O error during \"open\" operation for file"));
     EXPECT_FALSE(ListRoutineFailure("Table unknown PEDIDOS"));
