@@ -2,6 +2,7 @@
 
 #include "QtConvert_p.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <unordered_map>
@@ -129,20 +130,16 @@ bool TRowSourceModel::fetch(size_t count)
         if (source_.FetchedRows() <= before)
             source_.FetchMore(count);
         after = source_.FetchedRows();
-        for (size_t r = before; r < after; ++r) {
-            for (int c = 0; c < titles_.size(); ++c) {
-                foldInto(folded_, source_.Cell(r, static_cast<size_t>(c)));
-                folded_ += '\1';
-            }
-            foldedEnd_.push_back(static_cast<uint32_t>(folded_.size()));
+        for (size_t r = before; r < after; ++r)
             if (!pendingKeys_.empty() && pendingKeys_.count(source_.Key(r)))
                 metKeys.push_back(r);
-        }
+        if (folding_)
+            foldRows(before, after);
         // A source that gives nothing more is done, whatever it says: a view would ask for ever.
         exhausted_ = source_.AllFetched() || after == before;
     } catch (...) {
         folded_.resize(foldedBefore);
-        foldedEnd_.resize(before);
+        foldedEnd_.resize(std::min(foldedEnd_.size(), before));
         failure_ = std::current_exception();
         exhausted_ = true;
         if (OnFailure)
@@ -178,9 +175,35 @@ AnsiString TRowSourceModel::Key(int row) const
     return source_.Key(static_cast<size_t>(row));
 }
 
+void TRowSourceModel::foldRows(size_t from, size_t to)
+{
+    for (size_t r = from; r < to; ++r) {
+        for (int c = 0; c < titles_.size(); ++c) {
+            foldInto(folded_, source_.Cell(r, static_cast<size_t>(c)));
+            folded_ += '\1';
+        }
+        foldedEnd_.push_back(static_cast<uint32_t>(folded_.size()));
+    }
+}
+
+void TRowSourceModel::StartFiltering()
+{
+    if (folding_)
+        return;
+    folding_ = true;
+    try {
+        foldRows(foldedEnd_.size(), rows_);
+    } catch (...) {
+        failure_ = std::current_exception();
+        exhausted_ = true;
+        if (OnFailure)
+            OnFailure();
+    }
+}
+
 bool TRowSourceModel::Matches(int row, const std::string& foldedText) const
 {
-    if (row < 0 || row >= rowCount())
+    if (row < 0 || static_cast<size_t>(row) >= foldedEnd_.size())
         return false;
     const size_t begin = row == 0 ? 0 : foldedEnd_[static_cast<size_t>(row) - 1];
     const std::string_view cells(folded_.data() + begin, foldedEnd_[static_cast<size_t>(row)] - begin);
@@ -280,6 +303,8 @@ void TRowSourceModel::marksChanged()
 void TRowFilterProxy::SetFilterText(const QString& text)
 {
     folded_ = FoldForFilter(text);
+    if (!folded_.empty())
+        static_cast<TRowSourceModel*>(sourceModel())->StartFiltering();
     invalidateFilter();
 }
 

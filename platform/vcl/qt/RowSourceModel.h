@@ -1,8 +1,8 @@
 #pragma once
 // The rows of a TRowSource as a Qt table model: read from the source as the view scrolls
 // (canFetchMore/fetchMore). Cells are asked of the source when shown, not kept: the model holds
-// only each row's text folded for filtering (one byte string for all rows) and one mark flag a
-// row. A checkable model shows a check box per row in column 0; the incoming marks are keys, kept
+// one mark flag a row and, once a filter is used, each row's text folded for filtering (one byte
+// string for all rows). A checkable model shows a check box per row in column 0; the incoming marks are keys, kept
 // as keys until their rows are read.
 #include "Backend.h"
 
@@ -41,6 +41,8 @@ public:
     AnsiString Key(int row) const;
     // The source's column shown in a column of the model.
     int SourceColumn(int column) const { return checkable_ ? column - 1 : column; }
+    // Keeps every row's cells folded from now on, for Matches; marking and confirming need none.
+    void StartFiltering();
     // Whether a row's shown cells hold text, case aside (see FoldForFilter).
     bool Matches(int row, const std::string& foldedText) const;
 
@@ -61,11 +63,13 @@ private:
     bool fetch(size_t count);
     void marksChanged();
     void dropUnknownMarks();
+    void foldRows(size_t from, size_t to);
 
     TRowSource& source_;
     bool checkable_;
     QStringList titles_;
     size_t rows_ = 0;
+    bool folding_ = false;
     std::string folded_;              // every row's cells folded, each cell ended by '\1'
     std::vector<uint32_t> foldedEnd_; // where each row's part of folded_ ends
     std::vector<char> marked_;        // a flag a row
