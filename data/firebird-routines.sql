@@ -5,7 +5,7 @@
 --
 -- Every literal is copied into a WIN1252 variable first. The host connects in UTF8, so a bare ';'
 -- would be a UTF8 text, and mixing it with a WIN1252 list makes Firebird convert the whole list on
--- every call (seven times slower, bench/README.md).
+-- every call (three times slower, bench/README.md).
 --
 -- CREATE OR ALTER: the script also brings a database made with older routines up to date.
 
