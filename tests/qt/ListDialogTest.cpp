@@ -76,6 +76,19 @@ TEST_F(QtBackendTest, ThePickerOpensWithTheIncomingMarksAndReadsTheRestOnlyWhenA
     EXPECT_EQ(picker.CountText(), QStringLiteral("2 de 10000 marcado(s)")); // a key no row has is gone
 }
 
+TEST_F(QtBackendTest, ThePickerReadsTheRestBetweenKeysAndTheFilterTakesRowsAsTheyCome)
+{
+    TTestRows rows(kLarge);
+    TPickerDialog picker({"Cliente", &rows, {}, ""});
+    EXPECT_FALSE(picker.Model()->AllFetched()); // open at once, with the first rows
+    picker.SetFilter(QStringLiteral("k09997")); // a row not read yet
+    EXPECT_EQ(picker.VisibleRows(), 0);
+    EXPECT_FALSE(rows.AllFetched());
+    QTRY_VERIFY(picker.Model()->AllFetched());
+    EXPECT_EQ(picker.VisibleRows(), 1);
+    EXPECT_EQ(picker.CountText(), QStringLiteral("0 de 10000 marcado(s)"));
+}
+
 TEST_F(QtBackendTest, MarkAllTakesEveryRowOrEveryRowTheFilterShows)
 {
     TTestRows rows(1000);
@@ -112,6 +125,7 @@ TEST_F(QtBackendTest, ThePickerWorksFromTheKeyboard)
     backend->OnDialogShown = [](QDialog& dialog) {
         auto& picker = dynamic_cast<TPickerDialog&>(dialog);
         QTableView* view = picker.View();
+        QTRY_VERIFY(picker.Model()->AllFetched()); // the rest is read between the user's keys
         QTest::keyClick(view, Qt::Key_Down);
         QTest::keyClick(view, Qt::Key_Space); // marks row 1
         QTest::keyClick(view, Qt::Key_Down);

@@ -74,7 +74,16 @@ TPickerDialog::TPickerDialog(const TPickerRequest& request, QWidget* parent) : Q
     connect(paste, &QPushButton::clicked, this, [this] { PasteCodes(QApplication::clipboard()->text()); });
     connect(view_, &QTableView::doubleClicked, this, [this] { ToggleCurrent(); });
     connect(filter_, &QLineEdit::textChanged, this, &TPickerDialog::applyFilter);
-    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { updateCount(); });
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] {
+        updateCount();
+        if (!view_->currentIndex().isValid() && proxy_->rowCount() > 0)
+            view_->selectRow(0);
+        updateFilterStatus();
+    });
+    loader_ = new QTimer(this);
+    connect(loader_, &QTimer::timeout, this, &TPickerDialog::loadSlice);
+    if (!model_->AllFetched())
+        loader_->start(0);
     model_->OnMarksChanged = [this] { updateCount(); };
     model_->OnFailure = [this] { QTimer::singleShot(0, this, &QDialog::reject); };
     updateCount();
@@ -108,18 +117,37 @@ void TPickerDialog::fetchAll()
     QApplication::restoreOverrideCursor();
 }
 
+// Small enough for a key pressed meanwhile to wait no longer than a frame or two.
+constexpr size_t kLoadSlice = 1000;
+
+void TPickerDialog::loadSlice()
+{
+    model_->FetchSome(kLoadSlice);
+    if (model_->AllFetched()) {
+        loader_->stop();
+        updateCount();
+        updateFilterStatus();
+    }
+}
+
 void TPickerDialog::applyFilter(const QString& text)
 {
-    if (!text.isEmpty())
-        fetchAll();
     proxy_->SetFilterText(text);
     if (proxy_->rowCount() > 0)
         view_->selectRow(0);
-    // Said, so that a list emptied by a stray character is not taken for an empty table.
-    if (!text.isEmpty() && proxy_->rowCount() == 0)
+    updateFilterStatus();
+}
+
+// Said, so that a list emptied by a stray character is not taken for an empty table.
+void TPickerDialog::updateFilterStatus()
+{
+    const QString text = filter_->text();
+    if (text.isEmpty() || proxy_->rowCount() > 0)
+        status_->clear();
+    else if (model_->AllFetched())
         status_->setText(QStringLiteral("Nenhuma linha cont\u00e9m \u201c%1\u201d.").arg(text));
     else
-        status_->clear();
+        status_->setText(QStringLiteral("Nenhuma linha lida at\u00e9 agora cont\u00e9m \u201c%1\u201d.").arg(text));
 }
 
 void TPickerDialog::MarkAll(bool marked)

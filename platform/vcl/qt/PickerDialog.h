@@ -4,7 +4,8 @@
 // "Colar códigos" (marks the rows whose keys the clipboard names) and the count "n de N marcado(s)".
 // Up, Down, PageUp and PageDown in the filter move into the list; Space there toggles the current
 // row; typing in the list goes on in the filter; Enter confirms, Esc cancels. A filter that hides
-// every row says so. Rows are read as the list scrolls;
+// every row says so. After the first screen the rest of the rows is read in slices between the
+// user's keys, and the filter takes them as they come; marking all and pasting read them at once. Rows are read as the list scrolls;
 // all of them only when the user filters, marks all, pastes, or confirms with a mark on a row
 // not read yet.
 #include "Backend.h"
@@ -18,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class TRowFilterProxy;
 class QTableView;
+class QTimer;
 class TRowSourceModel;
 
 class TPickerDialog : public QDialog {
@@ -46,7 +48,9 @@ protected:
 private:
     void applyFilter(const QString& text);
     void fetchAll();
+    void loadSlice();
     void updateCount();
+    void updateFilterStatus();
 
     TRowSourceModel* model_;
     TRowFilterProxy* proxy_;
@@ -54,4 +58,5 @@ private:
     QTableView* view_;
     QLabel* count_;
     QLabel* status_;
+    QTimer* loader_;
 };

@@ -33,6 +33,8 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
     void FetchAll();
+    // Reads up to count further rows; false when none are left.
+    bool FetchSome(size_t count) { return fetch(count); }
     bool AllFetched() const { return exhausted_; }
     std::exception_ptr Failure() const { return failure_; }
     std::function<void()> OnFailure;
