@@ -4,6 +4,7 @@
 #include "DataSetRows.h"
 #include "Exceptions.h"
 #include "Qrddlgs.h"
+#include "RowSourceModel.h"
 #include "ScaleDatabase.h"
 #include "ScaleEnvironment.h"
 
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -142,8 +144,43 @@ void ReportClientList(benchmark::State& state)
     });
 }
 
+// The picker's filter on every client: the first key folds every row's cells once (each through
+// its get-text), the next keys read only the folded text. Each iteration types "s", "si", ... in turn.
+void PickerFilterKeystroke(benchmark::State& state)
+{
+    guarded(state, [&] {
+        TADOIBQuery& query = ScaleClientQuery();
+        query.Close();
+        query.ParamByName("P_TCDCLIENTE")->SetAsString("T");
+        query.ParamByName("P_CDCLIENTE")->SetAsString("");
+        query.Open();
+        TDataSetRows rows(*query.Query(), "CDCLIENTE");
+        TRowSourceModel model(rows, true);
+        model.FetchAll();
+        TRowFilterProxy proxy;
+        proxy.setSourceModel(&model);
+        const bool first = state.range(0) == 0;
+        const QString typed = QStringLiteral("silva 9");
+        int shown = 0, key = 0;
+        for (auto _ : state) {
+            if (!first)
+                proxy.SetFilterText(typed.left(1)); // the folding is behind us
+            const auto start = std::chrono::steady_clock::now();
+            key = first ? 1 : 2 + static_cast<int>(state.iterations() % (typed.size() - 1));
+            proxy.SetFilterText(typed.left(key));
+            shown = proxy.rowCount();
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        query.Close();
+        state.counters["rows"] = static_cast<double>(model.rowCount());
+        state.counters["shown"] = shown;
+    });
+}
+
 BENCHMARK(PlainOrderedScan)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(RawFullFetch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PickerFilterKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(0);
+BENCHMARK(PickerFilterKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6)->Arg(1);
 BENCHMARK(ReportClientList)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(10)->Arg(1000)->Arg(100000);
 
 } // namespace
