@@ -82,8 +82,7 @@ TPickerDialog::TPickerDialog(const TPickerRequest& request, QWidget* parent) : Q
     });
     loader_ = new QTimer(this);
     connect(loader_, &QTimer::timeout, this, &TPickerDialog::loadSlice);
-    if (!model_->AllFetched())
-        loader_->start(0);
+    loader_->start(0);
     model_->OnMarksChanged = [this] { updateCount(); };
     model_->OnFailure = [this] { QTimer::singleShot(0, this, &QDialog::reject); };
     updateCount();
@@ -120,13 +119,17 @@ void TPickerDialog::fetchAll()
 // Small enough for a key pressed meanwhile to wait no longer than a frame or two.
 constexpr size_t kLoadSlice = 1000;
 
+// Reads the rest of the rows, then folds them for the filter.
 void TPickerDialog::loadSlice()
 {
-    model_->FetchSome(kLoadSlice);
-    if (model_->AllFetched()) {
+    if (!model_->AllFetched()) {
+        model_->FetchSome(kLoadSlice);
+        if (model_->AllFetched()) {
+            updateCount();
+            updateFilterStatus();
+        }
+    } else if (!model_->FoldSome(kLoadSlice)) {
         loader_->stop();
-        updateCount();
-        updateFilterStatus();
     }
 }
 

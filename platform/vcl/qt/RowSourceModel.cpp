@@ -201,6 +201,22 @@ void TRowSourceModel::StartFiltering()
     }
 }
 
+bool TRowSourceModel::FoldSome(size_t count)
+{
+    const size_t from = foldedEnd_.size();
+    const size_t to = std::min(rows_, from + count);
+    try {
+        foldRows(from, to);
+    } catch (...) {
+        failure_ = std::current_exception();
+        exhausted_ = true;
+        if (OnFailure)
+            OnFailure();
+        return false;
+    }
+    return to < rows_;
+}
+
 bool TRowSourceModel::Matches(int row, const std::string& foldedText) const
 {
     if (row < 0 || static_cast<size_t>(row) >= foldedEnd_.size())

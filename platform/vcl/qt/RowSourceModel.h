@@ -45,6 +45,9 @@ public:
     int SourceColumn(int column) const { return checkable_ ? column - 1 : column; }
     // Keeps every row's cells folded from now on, for Matches; marking and confirming need none.
     void StartFiltering();
+    // Folds up to count further rows ahead of a filter, so that its first key finds them done;
+    // false when every row read is folded.
+    bool FoldSome(size_t count);
     // Whether a row's shown cells hold text, case aside (see FoldForFilter).
     bool Matches(int row, const std::string& foldedText) const;
 
