@@ -316,18 +316,94 @@ void TRowSourceModel::marksChanged()
         OnMarksChanged();
 }
 
-void TRowFilterProxy::SetFilterText(const QString& text)
+void TRowFilterProxy::setSourceModel(QAbstractItemModel* model)
 {
-    folded_ = FoldForFilter(text);
-    if (!folded_.empty())
-        static_cast<TRowSourceModel*>(sourceModel())->StartFiltering();
-    invalidateFilter();
+    beginResetModel();
+    QAbstractProxyModel::setSourceModel(model);
+    shown_.clear();
+    for (int r = 0; r < model->rowCount(); ++r)
+        shown_.push_back(r);
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { rowsArrived(first, last); });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+                if (!shown_.empty())
+                    emit dataChanged(index(0, topLeft.column()), index(rowCount() - 1, bottomRight.column()), roles);
+            });
+    endResetModel();
 }
 
-bool TRowFilterProxy::filterAcceptsRow(int row, const QModelIndex& parent) const
+void TRowFilterProxy::SetFilterText(const QString& text)
 {
-    if (folded_.empty() || parent.isValid())
-        return true;
-    const auto* model = static_cast<const TRowSourceModel*>(sourceModel());
-    return model->Matches(row, folded_);
+    std::string folded = FoldForFilter(text);
+    if (!folded.empty())
+        rows()->StartFiltering();
+    // Text added to the end can only narrow what the text before it showed.
+    const bool narrows = !folded_.empty() && folded.compare(0, folded_.size(), folded_) == 0;
+    folded_ = std::move(folded);
+    beginResetModel();
+    std::vector<int> shown;
+    if (narrows) {
+        for (int r : shown_)
+            if (rows()->Matches(r, folded_))
+                shown.push_back(r);
+    } else {
+        const int count = rows()->rowCount();
+        shown.reserve(static_cast<size_t>(count));
+        for (int r = 0; r < count; ++r)
+            if (folded_.empty() || rows()->Matches(r, folded_))
+                shown.push_back(r);
+    }
+    shown_ = std::move(shown);
+    endResetModel();
+}
+
+void TRowFilterProxy::rowsArrived(int first, int last)
+{
+    std::vector<int> arrived;
+    for (int r = first; r <= last; ++r)
+        if (folded_.empty() || rows()->Matches(r, folded_))
+            arrived.push_back(r);
+    if (arrived.empty())
+        return;
+    const int at = static_cast<int>(shown_.size());
+    beginInsertRows({}, at, at + static_cast<int>(arrived.size()) - 1);
+    shown_.insert(shown_.end(), arrived.begin(), arrived.end());
+    endInsertRows();
+}
+
+QModelIndex TRowFilterProxy::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return {};
+    return createIndex(row, column);
+}
+
+QModelIndex TRowFilterProxy::parent(const QModelIndex&) const { return {}; }
+
+int TRowFilterProxy::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+}
+
+int TRowFilterProxy::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !sourceModel() ? 0 : sourceModel()->columnCount();
+}
+
+QModelIndex TRowFilterProxy::mapToSource(const QModelIndex& proxyIndex) const
+{
+    if (!proxyIndex.isValid() || proxyIndex.row() >= rowCount())
+        return {};
+    return sourceModel()->index(shown_[static_cast<size_t>(proxyIndex.row())], proxyIndex.column());
+}
+
+QModelIndex TRowFilterProxy::mapFromSource(const QModelIndex& sourceIndex) const
+{
+    if (!sourceIndex.isValid())
+        return {};
+    const auto it = std::lower_bound(shown_.begin(), shown_.end(), sourceIndex.row());
+    if (it == shown_.end() || *it != sourceIndex.row())
+        return {};
+    return index(static_cast<int>(it - shown_.begin()), sourceIndex.column());
 }

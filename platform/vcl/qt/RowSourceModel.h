@@ -7,7 +7,7 @@
 #include "Backend.h"
 
 #include <QAbstractTableModel>
-#include <QSortFilterProxyModel>
+#include <QAbstractProxyModel>
 #include <QStringList>
 
 #include <exception>
@@ -88,14 +88,25 @@ private:
 std::string FoldForFilter(const QString& text);
 
 // Shows the rows whose cells hold the filter text (case aside), through TRowSourceModel::Matches.
-class TRowFilterProxy : public QSortFilterProxyModel {
+// It keeps the shown rows as one list of row numbers: a key that adds to the text looks only at
+// the rows the text before it showed.
+class TRowFilterProxy : public QAbstractProxyModel {
 public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
+    explicit TRowFilterProxy(QObject* parent = nullptr) : QAbstractProxyModel(parent) {}
+    void setSourceModel(QAbstractItemModel* model) override;
     void SetFilterText(const QString& text);
 
-protected:
-    bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
 
 private:
+    TRowSourceModel* rows() const { return static_cast<TRowSourceModel*>(sourceModel()); }
+    void rowsArrived(int first, int last);
+
     std::string folded_;
+    std::vector<int> shown_; // source rows, in order
 };
