@@ -62,7 +62,7 @@ template <typename F> void guarded(benchmark::State& state, F body)
 void ReportFirstPage(benchmark::State& state)
 {
     guarded(state, [&] {
-        TReportDesignerDialog& designer = ScaleReportDesigner();
+        TReportDesignerDialog& designer = ScaleDesigner();
         setParams(designer, 91);
         size_t rows = 0;
         for (auto _ : state) {
@@ -116,7 +116,7 @@ void ReportQueryFirstBatch(benchmark::State& state)
 void ReportResidentGrowth(benchmark::State& state)
 {
     guarded(state, [&] {
-        TReportDesignerDialog& designer = ScaleReportDesigner();
+        TReportDesignerDialog& designer = ScaleDesigner();
         setParams(designer, static_cast<int>(state.range(0)));
         double growth = 0;
         size_t rows = 0, pages = 0;

@@ -186,13 +186,25 @@ size_t readAllRows(TDataSetRows& rows)
     return fetched;
 }
 
+// What "Marcar todos" and OK do: every row read, and the list text made of every row's key. The
+// cells are read only for the rows on screen and when the user filters.
+size_t markAllAndConfirm(TDataSetRows& rows)
+{
+    rows.FetchAll();
+    AnsiString list = ";";
+    for (size_t r = 0; r < rows.FetchedRows(); ++r)
+        list += rows.Key(r) + ";";
+    benchmark::DoNotOptimize(list);
+    return rows.FetchedRows();
+}
+
 // The bytes of the values the data set holds, as the database gives them.
 double dataMiB(TDataSet& ds)
 {
     size_t bytes = 0;
     for (size_t r = 0; r < ds.FetchedRows(); ++r)
         for (int c = 0; c < static_cast<int>(ds.ColumnNames().size()); ++c)
-            if (const auto* text = std::get_if<AnsiString>(&ds.ValueAt(r, c)))
+            if (const TValue value = ds.ValueAt(r, c); const auto* text = std::get_if<AnsiString>(&value))
                 bytes += text->size();
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
@@ -241,7 +253,7 @@ void MarkAllClients(benchmark::State& state)
 
             openClients(query, "", "T");
             TDataSetRows rows(*query.Query(), "CDCLIENTE");
-            fetched = readAllRows(rows);
+            fetched = markAllAndConfirm(rows);
 
             state.PauseTiming();
             const double holding = residentMiB();
@@ -303,7 +315,8 @@ void ReportQueryAlone(benchmark::State& state)
         const QString connection = "bench_scale_report_query";
         {
             QSqlDatabase db = OpenDatabase(environment->Settings(), connection);
-            const TParsedSql parsed = ParseParamMarkers(LoadReportDefinition(kReportDefinition).Sql);
+            const TReportDefinition definition = LoadReportDefinition(kReportDefinition);
+            const TParsedSql parsed = ParseParamMarkers(definition.SqlIB.empty() ? definition.Sql : definition.SqlIB);
             const std::map<AnsiString, QVariant> values = {{"P_CDFILIAL", ToQString(kReportBranch)},
                                                            {"P_DTPEDINI", reportFrom()},
                                                            {"P_DTPEDFIN", reportTo()},
@@ -373,8 +386,9 @@ END_CLASS
 
 } // namespace
 
-TReportDesignerDialog& ScaleReportDesigner() { return environment->Designer(); }
 const DatabaseSettings& ScaleSettings() { return environment->Settings(); }
+TADOIBQuery& ScaleClientQuery() { return environment->Cliente(); }
+TReportDesignerDialog& ScaleDesigner() { return environment->Designer(); }
 double ResidentMiB() { return residentMiB(); }
 double SettledResidentMiB() { return settledResidentMiB(); }
 

@@ -5,6 +5,7 @@
 #include "Forms.h"
 
 #include <algorithm>
+#include <cstdio>
 
 std::vector<AnsiString> ListKeys(const AnsiString& list)
 {
@@ -21,6 +22,32 @@ std::vector<AnsiString> ListKeys(const AnsiString& list)
     return keys;
 }
 
+namespace {
+
+bool names(const AnsiString& text, const char* what) { return UpperCase(text).find(what) != AnsiString::npos; }
+
+} // namespace
+
+std::optional<AnsiString> ListRoutineFailure(const AnsiString& databaseText)
+{
+    const bool unknown = names(databaseText, "PROCEDURE UNKNOWN") || names(databaseText, "FUNCTION UNKNOWN") ||
+                         names(databaseText, "NO SUCH FUNCTION") || names(databaseText, "NO SUCH TABLE");
+    const bool listRoutine = names(databaseText, "PARAM") || names(databaseText, "INSTR") ||
+                             names(databaseText, "LISTA_CLIENTE") || names(databaseText, "SE_TODOS") ||
+                             names(databaseText, "SE_LISTA") || names(databaseText, "JSON_EACH");
+    std::optional<AnsiString> message;
+    if (names(databaseText, "LISTA_CLIENTE_INVALIDA"))
+        message = "A lista de clientes tem um c\xF3" "digo mais longo que um c\xF3" "digo de cliente. "
+                  "Escolha os clientes de novo na lista.";
+    else if (unknown && listRoutine)
+        message = "O banco de dados n\xE3" "o tem as rotinas das listas de clientes (PARAM, INSTR, "
+                  "LISTA_CLIENTE, SE_TODOS e SE_LISTA). Pe\xE7" "a ao administrador que as instale com o arquivo "
+                  "data/firebird-routines.sql do programa.";
+    if (message)
+        std::fprintf(stderr, "%s\n", AnsiToUtf8(databaseText).c_str());
+    return message;
+}
+
 void PesquisaLista(TDataSource* source, const AnsiString& keyField, const AnsiString& titleText, bool flag,
                    AnsiString& list)
 {
@@ -34,8 +61,16 @@ void PesquisaLista(TDataSource* source, const AnsiString& keyField, const AnsiSt
     const AnsiString title = titleText.substr(0, bar);
     const AnsiString emptyMessage = bar == AnsiString::npos ? AnsiString() : titleText.substr(bar + 1);
 
-    if (!dataSet->Active())
-        dataSet->Open();
+    if (!dataSet->Active()) {
+        try {
+            dataSet->Open();
+        } catch (const EDatabaseError& e) {
+            const std::optional<AnsiString> message = ListRoutineFailure(e.Message());
+            if (!message)
+                throw;
+            MensErro(*message, true);
+        }
+    }
     if (dataSet->IsEmpty()) {
         if (!emptyMessage.empty())
             MensErro(emptyMessage, false);

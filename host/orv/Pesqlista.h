@@ -2,6 +2,8 @@
 // The list picker: the user marks any number of a data source's rows.
 #include "DB.h"
 
+#include <optional>
+
 // Opens the data set of source (when closed) and offers its rows with the visible fields under
 // their DisplayLabel, each cell through the field's get-text. titleText is "<title>|<message for
 // an empty list>"; an empty data set shows that message (no abort) and leaves list as it came.
@@ -14,3 +16,8 @@ void PesquisaLista(TDataSource* source, const AnsiString& keyField, const AnsiSt
 
 // The keys a list names, in its order ("" parts skipped).
 std::vector<AnsiString> ListKeys(const AnsiString& list);
+
+// The message for a database failure that comes from the client-list routines (PARAM, INSTR,
+// LISTA_CLIENTE, SE_TODOS, SE_LISTA): missing from the database, or given a malformed list. nullopt for any other
+// failure. The database's own text is written to standard error.
+std::optional<AnsiString> ListRoutineFailure(const AnsiString& databaseText);

@@ -145,22 +145,27 @@ private:
         if (headingOnly_ && !SameText(kind, "Report"))
             return;
         if (SameText(kind, "Query")) {
-            AnsiString* target = argument.empty()              ? &def_.Sql
-                                 : SameText(argument, "IB")     ? &def_.SqlIB
-                                 : SameText(argument, "Oracle") ? &def_.SqlOracle
-                                 : SameText(argument, "MSSQL")  ? &def_.SqlMSSQL
-                                                                : nullptr;
-            if (!target)
-                fail(line, "unknown query dialect '" + argument + "' (IB, Oracle or MSSQL)");
+            AnsiString* target = dialectText(line, argument, def_.Sql, def_.SqlIB, def_.SqlOracle, def_.SqlMSSQL);
             int first = 0;
             *target = sqlText(line, begin, end, first);
             if (argument.empty())
                 def_.SqlLine = first;
         } else if (SameText(kind, "Lookup")) {
-            if (!isName(argument))
+            const AnsiString lookupName = firstWord(argument);
+            const AnsiString dialect = Trim(std::string_view(argument).substr(lookupName.size()));
+            if (!isName(lookupName))
                 fail(line, "a lookup needs a name: [Lookup NAME]");
+            TReportLookup* lookup = nullptr;
+            for (TReportLookup& l : def_.Lookups)
+                if (SameText(l.Name, lookupName))
+                    lookup = &l;
+            if (!lookup)
+                lookup = &def_.Lookups.emplace_back(TReportLookup{lookupName, "", "", "", "", line});
+            AnsiString* target = dialectText(line, dialect, lookup->Sql, lookup->SqlIB, lookup->SqlOracle, lookup->SqlMSSQL);
             int first = 0;
-            def_.Lookups.push_back({argument, sqlText(line, begin, end, first), first});
+            *target = sqlText(line, begin, end, first);
+            if (dialect.empty())
+                lookup->Line = first;
         } else if (!argument.empty()) {
             fail(line, "section [" + kind + "] takes no name");
         } else if (SameText(kind, "Report")) {
@@ -207,6 +212,21 @@ private:
         } else {
             fail(line, "unknown section [" + name + "] (Report, Query, Lookup, Header, Columns, Group, Totals)");
         }
+    }
+
+    // The text a section's dialect argument names: none the generic one, else IB, Oracle or MSSQL.
+    AnsiString* dialectText(int line, const AnsiString& dialect, AnsiString& generic, AnsiString& ib,
+                            AnsiString& oracle, AnsiString& mssql) const
+    {
+        if (dialect.empty())
+            return &generic;
+        if (SameText(dialect, "IB"))
+            return &ib;
+        if (SameText(dialect, "Oracle"))
+            return &oracle;
+        if (SameText(dialect, "MSSQL"))
+            return &mssql;
+        fail(line, "unknown query dialect '" + dialect + "' (IB, Oracle or MSSQL)");
     }
 
     template <typename F> void eachLine(size_t begin, size_t end, F f)
@@ -425,9 +445,14 @@ private:
         for (const TReportLookup& lookup : def_.Lookups) {
             if (declared(lookup.Name))
                 fail(lookup.Line, "lookup " + lookup.Name + " has the name of a parameter of the query");
-            for (const AnsiString& n : ParseParamMarkers(lookup.Sql).Names)
-                if (!declared(n))
-                    fail(lookup.Line, "lookup " + lookup.Name + " uses :" + n + ", which the query does not declare");
+            if (lookup.Sql.empty())
+                fail(lookup.Line, "lookup " + lookup.Name + " needs a text for any database: [Lookup " +
+                                      lookup.Name + "]");
+            for (const AnsiString* sql : {&lookup.Sql, &lookup.SqlIB, &lookup.SqlOracle, &lookup.SqlMSSQL})
+                for (const AnsiString& n : ParseParamMarkers(*sql).Names)
+                    if (!declared(n))
+                        fail(lookup.Line,
+                             "lookup " + lookup.Name + " uses :" + n + ", which the query does not declare");
         }
         for (const TReportHeaderLine& h : def_.Header)
             if (!h.WhenName.empty() && !declared(h.WhenName))

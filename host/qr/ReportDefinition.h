@@ -12,6 +12,7 @@
 //
 //   [Lookup NMFILIAL]            a small query for the header, run with the report's parameters;
 //   SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL      its rows are joined with ", "
+//   [Lookup NMFILIAL IB]         optional texts of a lookup per dialect, as for the query
 //
 //   [Header]                     label | value | optional condition NAME=value
 //   Filial   | {P_CDFILIAL} - {NMFILIAL}        {NAME}: a parameter (dates dd/mm/yyyy), a lookup,
@@ -66,7 +67,7 @@ struct TReportColumn {
 };
 
 struct TReportLookup {
-    AnsiString Name, Sql;
+    AnsiString Name, Sql, SqlIB, SqlOracle, SqlMSSQL;
     int Line = 0;
 };
 

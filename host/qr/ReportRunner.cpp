@@ -2,6 +2,7 @@
 
 #include "Adoibquery.h"
 #include "Connections.h"
+#include "Pesqlista.h"
 #include "ReportLayout.h"
 
 #include <iostream>
@@ -82,7 +83,10 @@ public:
                                      "durante a sess\xE3o. Restaure-o de uma c\xF3pia ou indique outro banco "
                                      "de dados nas configura\xE7\xF5" "es.");
             }
-            throw EDatabaseError(def.FileName + ", line " + IntToStr(line) + ": " + e.Message());
+            const AnsiString where = def.FileName + ", line " + IntToStr(line) + ": " + e.Message();
+            if (std::optional<AnsiString> message = ListRoutineFailure(where))
+                throw EDatabaseError(*message);
+            throw EDatabaseError(where);
         }
     }
 
@@ -172,6 +176,9 @@ private:
             return cached->second;
         ReadOnlyQuery query(connections_, "qryLookup" + l.Name);
         query->SQL()->SetText(l.Sql);
+        query->SQL_IB()->SetText(l.SqlIB);
+        query->SQL_ORACLE()->SetText(l.SqlOracle);
+        query->SQL_MSSQL()->SetText(l.SqlMSSQL);
         TParams& params = query->Params();
         for (int i = 0; i < params.Count(); ++i)
             if (const TParam* from = params_.FindParam(params.Items(i)->Name()))

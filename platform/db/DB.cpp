@@ -3,6 +3,45 @@
 #include "ClassBuilder.h"
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+enum : char { kNull, kText, kInteger, kFloat, kDate };
+constexpr size_t kBlockSize = 256 * 1024;
+
+size_t packedSize(const TValue& v)
+{
+    if (const auto* text = std::get_if<AnsiString>(&v))
+        return 1 + 4 + text->size();
+    return std::holds_alternative<std::monostate>(v) ? 1 : 1 + 8;
+}
+
+template <typename T> char* put(char* at, T value)
+{
+    std::memcpy(at, &value, sizeof value);
+    return at + sizeof value;
+}
+
+template <typename T> T get(const char*& at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    at += sizeof value;
+    return value;
+}
+
+// Past the packed value at "at".
+const char* skip(const char* at)
+{
+    switch (*at++) {
+    case kText: return at + 4 + get<uint32_t>(at);
+    case kNull: return at;
+    default: return at + 8;
+    }
+}
+
+} // namespace
 
 TField::TField(TComponent* owner) : TComponent(owner) {}
 
@@ -107,7 +146,7 @@ void TDataSet::Open()
     if (active_)
         return;
     columns_ = InternalOpen();
-    rows_.clear();
+    clearRows();
     allFetched_ = false;
     current_ = 0;
     active_ = true;
@@ -140,8 +179,7 @@ void TDataSet::Close()
         return;
     active_ = false;
     InternalClose();
-    rows_.clear();
-    rows_.shrink_to_fit();
+    clearRows();
     for (TField* f : defaults_) {
         RemoveField(f);
         delete f;
@@ -155,23 +193,78 @@ bool TDataSet::fetchOne()
 {
     if (allFetched_)
         return false;
-    std::vector<TValue> row;
-    if (!FetchRow(row)) {
+    scratch_.clear();
+    if (!FetchRow(scratch_)) {
         allFetched_ = true;
         return false;
     }
-    rows_.push_back(std::move(row));
+    keep(scratch_);
     return true;
 }
 
-bool TDataSet::IsEmpty() { return !active_ || (rows_.empty() && !fetchOne()); }
+void TDataSet::keep(std::vector<TValue>& row)
+{
+    row.resize(columns_.size()); // every row holds a value for each column, null when not given
+    size_t size = 0;
+    for (const TValue& v : row)
+        size += packedSize(v);
+    if (blocks_.empty() || blockUsed_ + size > blockSizes_.back()) {
+        const size_t blockSize = std::max(kBlockSize, size);
+        blocks_.push_back(std::make_unique<char[]>(blockSize));
+        blockSizes_.push_back(blockSize);
+        blockUsed_ = 0;
+    }
+    char* const start = blocks_.back().get() + blockUsed_;
+    char* at = start;
+    for (const TValue& v : row) {
+        if (const auto* text = std::get_if<AnsiString>(&v)) {
+            *at++ = kText;
+            at = put(at, static_cast<uint32_t>(text->size()));
+            std::memcpy(at, text->data(), text->size());
+            at += text->size();
+        } else if (const auto* i = std::get_if<long long>(&v)) {
+            *at++ = kInteger;
+            at = put(at, *i);
+        } else if (const auto* d = std::get_if<double>(&v)) {
+            *at++ = kFloat;
+            at = put(at, *d);
+        } else if (const auto* t = std::get_if<TDateTime>(&v)) {
+            *at++ = kDate;
+            at = put(at, t->Value);
+        } else {
+            *at++ = kNull;
+        }
+    }
+    blockUsed_ += size;
+    rowStart_.push_back(start);
+}
+
+void TDataSet::clearRows()
+{
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    blockSizes_.clear();
+    blockUsed_ = 0;
+    rowStart_.clear();
+    rowStart_.shrink_to_fit();
+}
+
+size_t TDataSet::HeldBytes() const
+{
+    size_t bytes = rowStart_.capacity() * sizeof(const char*);
+    for (size_t size : blockSizes_)
+        bytes += size;
+    return bytes;
+}
+
+bool TDataSet::IsEmpty() { return !active_ || (rowStart_.empty() && !fetchOne()); }
 
 void TDataSet::First()
 {
     if (!active_)
         throw EDatabaseError(Name() + ": cannot perform this operation on a closed dataset");
     current_ = 0;
-    eof_ = rows_.empty() && !fetchOne();
+    eof_ = rowStart_.empty() && !fetchOne();
 }
 
 void TDataSet::Next()
@@ -180,7 +273,7 @@ void TDataSet::Next()
         throw EDatabaseError(Name() + ": cannot perform this operation on a closed dataset");
     if (eof_)
         return;
-    if (current_ + 1 < rows_.size() || fetchOne())
+    if (current_ + 1 < rowStart_.size() || fetchOne())
         ++current_;
     else
         eof_ = true;
@@ -192,7 +285,7 @@ bool TDataSet::MoveTo(size_t row)
 {
     if (!active_)
         return false;
-    while (rows_.size() <= row)
+    while (rowStart_.size() <= row)
         if (!fetchOne())
             return false;
     current_ = row;
@@ -220,9 +313,14 @@ bool TDataSet::ReadForward(std::vector<TValue>& row)
 {
     if (!active_)
         return false;
-    if (!rows_.empty()) {
-        row = std::move(rows_.front());
-        rows_.erase(rows_.begin());
+    if (!rowStart_.empty()) {
+        row.resize(columns_.size());
+        for (size_t c = 0; c < columns_.size(); ++c)
+            row[c] = ValueAt(0, static_cast<int>(c));
+        if (rowStart_.size() == 1)
+            clearRows();
+        else
+            rowStart_.erase(rowStart_.begin());
         current_ = 0;
         return true;
     }
@@ -232,15 +330,27 @@ bool TDataSet::ReadForward(std::vector<TValue>& row)
         allFetched_ = true;
         return false;
     }
+    row.resize(columns_.size());
     return true;
 }
 
-const TValue& TDataSet::ValueAt(size_t row, int column) const
+TValue TDataSet::ValueAt(size_t row, int column) const
 {
-    static const TValue null;
-    if (row >= rows_.size() || column < 0 || static_cast<size_t>(column) >= rows_[row].size())
-        return null;
-    return rows_[row][static_cast<size_t>(column)];
+    if (row >= rowStart_.size() || column < 0 || static_cast<size_t>(column) >= columns_.size())
+        return {};
+    const char* at = rowStart_[row];
+    for (int c = 0; c < column; ++c)
+        at = skip(at);
+    switch (*at++) {
+    case kText: {
+        const uint32_t size = get<uint32_t>(at);
+        return AnsiString(at, size);
+    }
+    case kInteger: return get<long long>(at);
+    case kFloat: return get<double>(at);
+    case kDate: return TDateTime(get<double>(at));
+    default: return {};
+    }
 }
 
 TField* TDataSet::FindField(std::string_view name) const

@@ -1,8 +1,11 @@
 #pragma once
 // Data sets, fields and data sources. A data set fetches its rows as they are read and keeps each
-// fetched row once.
+// fetched row once, packed into blocks of bytes: a row costs its values' bytes and a few more, not
+// a vector of variants with a heap block per text.
 #include "Classes.h"
 #include "Params.h"
+
+#include <memory>
 
 class TDataSet;
 
@@ -85,10 +88,10 @@ public:
     void Next();
     bool Eof();
     // The current row, counted from 0; -1 when the data set is empty or closed.
-    long RecNo() const { return active_ && !rows_.empty() ? static_cast<long>(current_) : -1; }
+    long RecNo() const { return active_ && !rowStart_.empty() ? static_cast<long>(current_) : -1; }
     // Moves to a row, fetching up to it; false when there is no such row.
     bool MoveTo(size_t row);
-    size_t FetchedRows() const { return rows_.size(); }
+    size_t FetchedRows() const { return rowStart_.size(); }
     bool AllFetched() const { return allFetched_; }
     // Fetches up to count further rows; false when none were left.
     bool FetchMore(size_t count);
@@ -103,7 +106,10 @@ public:
     TField* FindField(std::string_view name) const;
     TField* FieldByName(std::string_view name) const; // EDatabaseError naming the field
     const std::vector<AnsiString>& ColumnNames() const { return columns_; }
-    const TValue& ValueAt(size_t row, int column) const;
+    // A null value for a row or column that does not exist.
+    TValue ValueAt(size_t row, int column) const;
+    // The bytes the kept rows take.
+    size_t HeldBytes() const;
 
     void AddField(TField* f);
     void RemoveField(TField* f);
@@ -115,11 +121,19 @@ protected:
 
 private:
     bool fetchOne();
+    void keep(std::vector<TValue>& row);
+    void clearRows();
 
     bool active_ = false;
     bool allFetched_ = false;
     std::vector<AnsiString> columns_;
-    std::vector<std::vector<TValue>> rows_;
+    // Each row packed as its values one after another (a type byte, then the text's length and
+    // bytes, or 8 bytes of number); a row never spans two blocks.
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::vector<size_t> blockSizes_;
+    size_t blockUsed_ = 0;
+    std::vector<const char*> rowStart_;
+    std::vector<TValue> scratch_; // the row being fetched, reused
     size_t current_ = 0;
     bool eof_ = true;
     std::vector<TField*> fields_;   // persistent ones (owned by their owner) and default ones

@@ -1,7 +1,12 @@
 #include "AppFixture.h"
 
+#include "Database.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <sys/stat.h>
 #include <QJsonArray>
 
@@ -108,6 +113,45 @@ TEST_F(PedhostTest, AScriptedSessionFromOpeningToAPreviewPrintsWhatTheUserSaw)
     EXPECT_EQ(ControlState(after, "btnCliente")["enabled"], QJsonValue(false));
     EXPECT_EQ(ControlState(after, "depDtPedIni")["text"].toString(), "01/01/2026");
     EXPECT_EQ(ControlState(after, "depDtPedFin")["text"].toString(), "30/11/2026");
+}
+
+// 600 clients picked, more than any text column of the database holds, reach the report.
+TEST_F(PedhostTest, SixHundredPickedClientsGiveAPreviewWithRowsAndNoMessage)
+{
+    {
+        DatabaseSettings settings;
+        settings.Path = DatabasePath();
+        QSqlDatabase db = OpenDatabase(settings, "more_clients");
+        QSqlQuery insert(db);
+        ASSERT_TRUE(insert.prepare("INSERT INTO CLIENTE (CDCLIENTE, NRINSJURCLIE, NMRAZSOCCLIE, IDTPIJURCLIE) "
+                                   "VALUES (?, ?, ?, 'J')"));
+        for (int i = 201; i <= 600; ++i) {
+            insert.bindValue(0, QString::number(i).rightJustified(6, u'0'));
+            insert.bindValue(1, QString::number(i).rightJustified(14, u'0'));
+            insert.bindValue(2, QStringLiteral("Cliente %1").arg(i));
+            ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("more_clients");
+    QStringList codes;
+    for (int i = 1; i <= 600; ++i)
+        codes << QString::number(i).rightJustified(6, u'0');
+    const HostRun run = RunScript("open\n"
+                                  "type depDtPedIni 01/01/2026\n"
+                                  "type depDtPedFin 30/11/2026\n"
+                                  "click rbtListaCliente\n"
+                                  "answer pick " + codes.join(',') + "\n"
+                                  "click btnCliente\n"
+                                  "click sbtPreview\n");
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+    const std::vector<QJsonObject> events = run.Events();
+    EXPECT_TRUE(EventsOf(events, "message").empty()) << run.Out.toStdString();
+    EXPECT_EQ(FirstEvent(events, "picker")["rows"].toInt(), 600);
+    const QJsonObject report = FirstEvent(events, "report");
+    EXPECT_EQ(report["params"].toObject()["L_CLIENTE"].toString().size(), 1 + 600 * 7);
+    EXPECT_GT(report["rows"].toInt(), 0);
 }
 
 struct LeaveCase {

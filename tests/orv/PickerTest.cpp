@@ -106,6 +106,35 @@ TEST_F(ClientPickerTest, AnEmptyDataSetShowsTheEmptyListMessageAndKeepsTheList)
     EXPECT_EQ(list, ";000003;");
 }
 
+// A database made before the list routines, or without them: the picker says so in Portuguese.
+TEST_F(ClientPickerTest, ADatabaseWithoutTheListRoutinesGetsAMessageNotTheDriversText)
+{
+    const DatabaseSettings settings = SampleDatabase(DatabaseKind::Firebird, "old");
+    Exec(settings, {"DROP PROCEDURE PARAM", "DROP FUNCTION INSTR"});
+    CreateDataModule(settings);
+    form = ReadForm(kClienteObjects);
+    query = form->Get<TADOIBQuery>("qryCliente");
+    source = form->Get<TDataSource>("dtsCliente__");
+    AnsiString list = ";000001;";
+    backend.Queue(TAnswer::MakeOk());
+    EXPECT_THROW(Pick(list), EAbort);
+    ASSERT_EQ(backend.Interactions().size(), 1u);
+    EXPECT_EQ(backend.Interactions()[0].Kind, "message");
+    const AnsiString said = "O banco de dados n\xE3o tem as rotinas das listas de clientes (PARAM";
+    EXPECT_EQ(backend.Interactions()[0].Text.substr(0, said.size()), said);
+    EXPECT_EQ(list, ";000001;");
+}
+
+TEST(ListRoutineFailure, NamesOnlyFailuresOfTheListRoutines)
+{
+    EXPECT_TRUE(ListRoutineFailure("qryCliente: Dynamic SQL Error SQL error code = -204 Procedure unknown PARAM"));
+    EXPECT_TRUE(ListRoutineFailure("x.rpt, line 13: qryReport: Procedure unknown LISTA_CLIENTE"));
+    EXPECT_TRUE(ListRoutineFailure("x.rpt, line 17: qryReport: Procedure unknown - SE_TODOS - At line 12"));
+    EXPECT_TRUE(ListRoutineFailure("qryReport: exception 1 LISTA_CLIENTE_INVALIDA a piece of the list ..."));
+    EXPECT_FALSE(ListRoutineFailure("qryCliente: I/O error during \"open\" operation for file"));
+    EXPECT_FALSE(ListRoutineFailure("Table unknown PEDIDOS"));
+}
+
 TEST(ListKeys, ReadsTheCodesOfAList)
 {
     EXPECT_EQ(ListKeys(";000001;000017;"), (std::vector<AnsiString>{"000001", "000017"}));

@@ -249,8 +249,48 @@ TEST_P(Designer, AClientListSelectsWholeCodesOnly)
 
     SetDialogParams("0001", from, ReferenceDate(), ";000017;000001;");
     const TReportDocument d = designer_->Run(Ped03400());
-    EXPECT_EQ(headerValue(d, "Clientes"),
-              "000001 - " + clientName(Check(), "000001") + ", 000017 - " + clientName(Check(), "000017"));
+    EXPECT_EQ(headerValue(d, "Clientes"), "2 cliente(s): 000017 - " + clientName(Check(), "000017") +
+                                              ", 000001 - " + clientName(Check(), "000001"));
+}
+
+// Lists longer than any text column, with codes no client has, or without the outer semicolons.
+TEST_P(Designer, AClientListOfAnyLengthGivesTheRowsOfItsClients)
+{
+    auto codes = [](int first, int last, int step) {
+        std::set<QString> set;
+        for (int i = first; i <= last; i += step)
+            set.insert(QString::number(i).rightJustified(6, u'0'));
+        return set;
+    };
+    auto listOf = [](const std::set<QString>& set, bool outer) {
+        AnsiString list = outer ? ";" : "";
+        for (const QString& c : set)
+            list += c.toStdString() + ";";
+        if (!outer)
+            list.pop_back();
+        return list;
+    };
+    struct Case {
+        std::set<QString> listed;
+        bool outer;
+        const char* what;
+    };
+    const Case cases[] = {
+        {codes(1, 286, 1), true, "286 codes, 86 of them unknown"},
+        {codes(1, 200, 1), true, "every client"},
+        {codes(3, 200, 3), false, "no outer semicolons"},
+    };
+    const TDateTime from = EncodeDate(2023, 3, 16);
+    const Expected all = expectedItems(Check(), "0001", qdate(from), qdate(ReferenceDate()), {});
+    for (const Case& c : cases) {
+        SetDialogParams("0001", from, ReferenceDate(), listOf(c.listed, c.outer));
+        const TReportDocument d = designer_->Run(Ped03400());
+        const Expected e = expectedItems(Check(), "0001", qdate(from), qdate(ReferenceDate()), c.listed);
+        EXPECT_EQ(detailItems(d), e.Items) << c.what;
+        const AnsiString counted = IntToStr(static_cast<long long>(c.listed.size())) + " cliente(s): 000";
+        EXPECT_EQ(headerValue(d, "Clientes").substr(0, counted.size()), counted) << c.what;
+    }
+    EXPECT_EQ(expectedItems(Check(), "0001", qdate(from), qdate(ReferenceDate()), codes(1, 200, 1)).Items, all.Items);
 }
 
 TEST_P(Designer, PreviewPrintAndSaveReachTheBackend)

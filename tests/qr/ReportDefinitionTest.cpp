@@ -72,6 +72,18 @@ TEST(ReportDefinition, KeepsQueryTextsVerbatimAndParametersOnceInOrder)
     EXPECT_EQ(d.ParamNames(), (std::vector<AnsiString>{"B", "a", "E"}));
 }
 
+TEST(ReportDefinition, ALookupTakesATextPerDialectBesideItsGenericOne)
+{
+    const TReportDefinition d = ParseReportDefinition(std::string(kMinimal) +
+                                                          "[Lookup N IB]\nSELECT 2 FROM RDB$DATABASE\n"
+                                                          "[Lookup N]\nSELECT 1\n",
+                                                      "X01.rpt");
+    ASSERT_EQ(d.Lookups.size(), 1u);
+    EXPECT_EQ(d.Lookups[0].Sql, "SELECT 1");
+    EXPECT_EQ(d.Lookups[0].SqlIB, "SELECT 2 FROM RDB$DATABASE");
+    EXPECT_EQ(d.Lookups[0].Line, 12);
+}
+
 TEST(ReportDefinition, MalformedLinesNameTheFileAndLine)
 {
     struct Case {
@@ -111,6 +123,9 @@ TEST(ReportDefinition, MalformedLinesNameTheFileAndLine)
         {m + "[Lookup N]\nSELECT N FROM F WHERE C = :P_Z\n", "X01.rpt, line 10: lookup N uses :P_Z, which the"},
         {m + "[Lookup P_A]\nSELECT 1 FROM F\n", "X01.rpt, line 10: lookup P_A has the name of a parameter"},
         {m + "[Lookup]\nSELECT 1 FROM F\n", "X01.rpt, line 9: a lookup needs a name"},
+        {m + "[Lookup N IB]\nSELECT 1 FROM F\n", "X01.rpt, line 9: lookup N needs a text for any database"},
+        {m + "[Lookup N]\nSELECT 1\n[Lookup N DB2]\nSELECT 1\n", "X01.rpt, line 11: unknown query dialect 'DB2'"},
+        {m + "[Lookup N]\nSELECT 1\n[Lookup N IB]\nSELECT :P_Z\n", "X01.rpt, line 10: lookup N uses :P_Z"},
         {m + "[Group]\nHeader = x\n", "X01.rpt, line 9: [Group] needs Field = <column name>"},
         {m + "[Totals]\nFields = A\n", "X01.rpt, line 10: total of A, which is no number column"},
         {m + "[Columns]\nC | C\n", "X01.rpt, line 9: section [Columns] appears twice"},

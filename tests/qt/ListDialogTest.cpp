@@ -3,6 +3,7 @@
 #include "RowSourceModel.h"
 #include "SearchDialog.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QtTest/QTest>
@@ -68,11 +69,24 @@ TEST_F(QtBackendTest, ThePickerOpensWithTheIncomingMarksAndReadsTheRestOnlyWhenA
     TPickerRequest request{"Cliente", &rows, {"K00005", "K09999", "K99999"}, ""};
     TPickerDialog picker(request);
     EXPECT_LE(rows.FetchedRows(), 2 * TRowSourceModel::kBatch);
-    EXPECT_EQ(picker.CountText(), QStringLiteral("3 marcado(s)"));
+    EXPECT_EQ(picker.CountText(), QStringLiteral("3 de 200+ marcado(s)")); // the rows read so far
     EXPECT_TRUE(picker.Model()->Marked(5));
     EXPECT_EQ(picker.MarkedRows(), (Rows{5, 9999}));
     EXPECT_TRUE(rows.AllFetched());
-    EXPECT_EQ(picker.CountText(), QStringLiteral("2 marcado(s)")); // a key no row has is gone
+    EXPECT_EQ(picker.CountText(), QStringLiteral("2 de 10000 marcado(s)")); // a key no row has is gone
+}
+
+TEST_F(QtBackendTest, ThePickerReadsTheRestBetweenKeysAndTheFilterTakesRowsAsTheyCome)
+{
+    TTestRows rows(kLarge);
+    TPickerDialog picker({"Cliente", &rows, {}, ""});
+    EXPECT_FALSE(picker.Model()->AllFetched()); // open at once, with the first rows
+    picker.SetFilter(QStringLiteral("k09997")); // a row not read yet
+    EXPECT_EQ(picker.VisibleRows(), 0);
+    EXPECT_FALSE(rows.AllFetched());
+    QTRY_VERIFY(picker.Model()->AllFetched());
+    EXPECT_EQ(picker.VisibleRows(), 1);
+    EXPECT_EQ(picker.CountText(), QStringLiteral("0 de 10000 marcado(s)"));
 }
 
 TEST_F(QtBackendTest, MarkAllTakesEveryRowOrEveryRowTheFilterShows)
@@ -81,7 +95,7 @@ TEST_F(QtBackendTest, MarkAllTakesEveryRowOrEveryRowTheFilterShows)
     TPickerDialog picker({"Cliente", &rows, {}, ""});
     picker.MarkAll(true);
     EXPECT_EQ(picker.MarkedRows().size(), 1000u);
-    EXPECT_EQ(picker.CountText(), QStringLiteral("1000 marcado(s)"));
+    EXPECT_EQ(picker.CountText(), QStringLiteral("1000 de 1000 marcado(s)"));
     picker.SetFilter(QStringLiteral("souza 1"));
     Rows shown;
     for (size_t r = 0; r < 1000; ++r)
@@ -111,6 +125,7 @@ TEST_F(QtBackendTest, ThePickerWorksFromTheKeyboard)
     backend->OnDialogShown = [](QDialog& dialog) {
         auto& picker = dynamic_cast<TPickerDialog&>(dialog);
         QTableView* view = picker.View();
+        QTRY_VERIFY(picker.Model()->AllFetched()); // the rest is read between the user's keys
         QTest::keyClick(view, Qt::Key_Down);
         QTest::keyClick(view, Qt::Key_Space); // marks row 1
         QTest::keyClick(view, Qt::Key_Down);
@@ -118,8 +133,19 @@ TEST_F(QtBackendTest, ThePickerWorksFromTheKeyboard)
         QTest::keyClick(view, Qt::Key_Space); // row 2 marked and unmarked
         QTest::keyClicks(view, "k0900"); // typing in the list goes to the filter
         EXPECT_EQ(picker.FilterEdit()->text(), QStringLiteral("k0900"));
+        EXPECT_EQ(dialog.focusWidget(), picker.FilterEdit());
         QTest::keyClick(picker.FilterEdit(), Qt::Key_Down); // K09001: the second row shown
-        QTest::keyClick(view, Qt::Key_Space);
+        EXPECT_EQ(dialog.focusWidget(), view); // Space now marks instead of typing a blank
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(picker.FilterEdit()->text(), QStringLiteral("k0900"));
+        EXPECT_EQ(picker.CountText(), QStringLiteral("2 de 10000 marcado(s)"));
+        QTest::keyClicks(picker.FilterEdit(), "x"); // no row left: said, not just an empty list
+        EXPECT_EQ(picker.VisibleRows(), 0);
+        bool said = false;
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            said = said || label->text() == QStringLiteral("Nenhuma linha cont\u00e9m \u201ck0900x\u201d.");
+        EXPECT_TRUE(said);
+        QTest::keyClick(picker.FilterEdit(), Qt::Key_Backspace);
         QTest::keyClick(view, Qt::Key_Return);
     };
     EXPECT_EQ(backend->PickRows({"Cliente", &rows, {}, ""}), (Rows{1, 9001}));

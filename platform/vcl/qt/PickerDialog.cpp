@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -74,6 +73,15 @@ TPickerDialog::TPickerDialog(const TPickerRequest& request, QWidget* parent) : Q
     connect(paste, &QPushButton::clicked, this, [this] { PasteCodes(QApplication::clipboard()->text()); });
     connect(view_, &QTableView::doubleClicked, this, [this] { ToggleCurrent(); });
     connect(filter_, &QLineEdit::textChanged, this, &TPickerDialog::applyFilter);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] {
+        updateCount();
+        if (!view_->currentIndex().isValid() && proxy_->rowCount() > 0)
+            view_->selectRow(0);
+        updateFilterStatus();
+    });
+    loader_ = new QTimer(this);
+    connect(loader_, &QTimer::timeout, this, &TPickerDialog::loadSlice);
+    loader_->start(0);
     model_->OnMarksChanged = [this] { updateCount(); };
     model_->OnFailure = [this] { QTimer::singleShot(0, this, &QDialog::reject); };
     updateCount();
@@ -107,13 +115,41 @@ void TPickerDialog::fetchAll()
     QApplication::restoreOverrideCursor();
 }
 
+// Small enough for a key pressed meanwhile to wait no longer than a frame or two.
+constexpr size_t kLoadSlice = 1000;
+
+// Reads the rest of the rows, then folds them for the filter.
+void TPickerDialog::loadSlice()
+{
+    if (!model_->AllFetched()) {
+        model_->FetchSome(kLoadSlice);
+        if (model_->AllFetched()) {
+            updateCount();
+            updateFilterStatus();
+        }
+    } else if (!model_->FoldSome(kLoadSlice)) {
+        loader_->stop();
+    }
+}
+
 void TPickerDialog::applyFilter(const QString& text)
 {
-    if (!text.isEmpty())
-        fetchAll();
-    proxy_->setFilterFixedString(text);
+    proxy_->SetFilterText(text);
     if (proxy_->rowCount() > 0)
         view_->selectRow(0);
+    updateFilterStatus();
+}
+
+// Said, so that a list emptied by a stray character is not taken for an empty table.
+void TPickerDialog::updateFilterStatus()
+{
+    const QString text = filter_->text();
+    if (text.isEmpty() || proxy_->rowCount() > 0)
+        status_->clear();
+    else if (model_->AllFetched())
+        status_->setText(QStringLiteral("Nenhuma linha cont\u00e9m \u201c%1\u201d.").arg(text));
+    else
+        status_->setText(QStringLiteral("Nenhuma linha lida at\u00e9 agora cont\u00e9m \u201c%1\u201d.").arg(text));
 }
 
 void TPickerDialog::MarkAll(bool marked)
@@ -160,7 +196,12 @@ void TPickerDialog::ToggleCurrent()
     model_->SetMarked(row, !model_->Marked(row));
 }
 
-void TPickerDialog::updateCount() { count_->setText(QStringLiteral("%1 marcado(s)").arg(model_->MarkedCount())); }
+void TPickerDialog::updateCount()
+{
+    // While rows remain unread the total is a lower bound.
+    const QString total = QString::number(model_->rowCount()) + (model_->AllFetched() ? "" : "+");
+    count_->setText(QStringLiteral("%1 de %2 marcado(s)").arg(model_->MarkedCount()).arg(total));
+}
 
 bool TPickerDialog::eventFilter(QObject* watched, QEvent* event)
 {
@@ -168,6 +209,8 @@ bool TPickerDialog::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == filter_ && ForwardsToList(key->key())) {
+        // The list takes the focus, so that Space then marks instead of typing a blank.
+        view_->setFocus();
         QApplication::sendEvent(view_, key);
         return true;
     }

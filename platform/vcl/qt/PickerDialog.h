@@ -1,8 +1,11 @@
 #pragma once
 // The list picker: mark any number of rows of a row source. Check boxes in the first column,
 // a filter field, "Marcar todos"/"Desmarcar todos" (every row, or every row the filter shows),
-// "Colar códigos" (marks the rows whose keys the clipboard names) and a count of marked rows.
-// Space toggles the current row, Enter confirms, Esc cancels. Rows are read as the list scrolls;
+// "Colar códigos" (marks the rows whose keys the clipboard names) and the count "n de N marcado(s)".
+// Up, Down, PageUp and PageDown in the filter move into the list; Space there toggles the current
+// row; typing in the list goes on in the filter; Enter confirms, Esc cancels. A filter that hides
+// every row says so. After the first screen the rest of the rows is read in slices between the
+// user's keys, and the filter takes them as they come; marking all and pasting read them at once. Rows are read as the list scrolls;
 // all of them only when the user filters, marks all, pastes, or confirms with a mark on a row
 // not read yet.
 #include "Backend.h"
@@ -14,8 +17,9 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSortFilterProxyModel;
+class TRowFilterProxy;
 class QTableView;
+class QTimer;
 class TRowSourceModel;
 
 class TPickerDialog : public QDialog {
@@ -44,12 +48,15 @@ protected:
 private:
     void applyFilter(const QString& text);
     void fetchAll();
+    void loadSlice();
     void updateCount();
+    void updateFilterStatus();
 
     TRowSourceModel* model_;
-    QSortFilterProxyModel* proxy_;
+    TRowFilterProxy* proxy_;
     QLineEdit* filter_;
     QTableView* view_;
     QLabel* count_;
     QLabel* status_;
+    QTimer* loader_;
 };

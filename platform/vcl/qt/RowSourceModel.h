@@ -1,16 +1,19 @@
 #pragma once
 // The rows of a TRowSource as a Qt table model: read from the source as the view scrolls
-// (canFetchMore/fetchMore) and kept as text. A checkable model shows a check box per row in
-// column 0, marked by the row's key, so a mark holds for rows not read yet.
+// (canFetchMore/fetchMore). Cells are asked of the source when shown, not kept: the model holds
+// one mark flag a row and, once a filter is used, each row's text folded for filtering (one byte
+// string for all rows). A checkable model shows a check box per row in column 0; the incoming marks are keys, kept
+// as keys until their rows are read.
 #include "Backend.h"
 
 #include <QAbstractTableModel>
+#include <QAbstractProxyModel>
 #include <QStringList>
 
 #include <exception>
 #include <functional>
 #include <set>
-#include <unordered_set>
+#include <string>
 
 class TRowSourceModel : public QAbstractTableModel {
 public:
@@ -30,14 +33,23 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
     void FetchAll();
+    // Reads up to count further rows; false when none are left.
+    bool FetchSome(size_t count) { return fetch(count); }
     bool AllFetched() const { return exhausted_; }
     std::exception_ptr Failure() const { return failure_; }
     std::function<void()> OnFailure;
     std::function<void()> OnMarksChanged;
 
-    const AnsiString& Key(int row) const { return keys_.at(static_cast<size_t>(row)); }
+    AnsiString Key(int row) const;
     // The source's column shown in a column of the model.
     int SourceColumn(int column) const { return checkable_ ? column - 1 : column; }
+    // Keeps every row's cells folded from now on, for Matches; marking and confirming need none.
+    void StartFiltering();
+    // Folds up to count further rows ahead of a filter, so that its first key finds them done;
+    // false when every row read is folded.
+    bool FoldSome(size_t count);
+    // Whether a row's shown cells hold text, case aside (see FoldForFilter).
+    bool Matches(int row, const std::string& foldedText) const;
 
     bool Marked(int row) const;
     void SetMarked(int row, bool marked);
@@ -46,24 +58,55 @@ public:
     void MarkRows(const std::vector<int>& rows, bool marked);
     // Rows whose key is one of codes (blanks at the ends ignored); the codes no row has.
     std::vector<AnsiString> MarkCodes(const std::vector<AnsiString>& codes);
-    // Marked keys; exact once every row is read (keys no row has are dropped then).
-    size_t MarkedCount() const { return marked_.size(); }
-    // The marked rows in order, reading the rest of the source first when a marked key has not
-    // been seen yet.
+    // Marked rows and incoming keys not met yet; exact once every row is read.
+    size_t MarkedCount() const { return markedRows_ + pendingKeys_.size(); }
+    // The marked rows in order, reading the rest of the source first when an incoming key has not
+    // been met yet.
     std::vector<size_t> MarkedRows();
 
 private:
     bool fetch(size_t count);
     void marksChanged();
     void dropUnknownMarks();
+    void foldRows(size_t from, size_t to);
 
     TRowSource& source_;
     bool checkable_;
     QStringList titles_;
-    std::vector<QStringList> cells_;
-    std::vector<AnsiString> keys_;
-    std::unordered_set<AnsiString> seenKeys_;
-    std::set<AnsiString> marked_;
+    size_t rows_ = 0;
+    bool folding_ = false;
+    std::string folded_;              // every row's cells folded, each cell ended by '\1'
+    std::vector<uint32_t> foldedEnd_; // where each row's part of folded_ ends
+    std::vector<char> marked_;        // a flag a row
+    size_t markedRows_ = 0;
+    std::set<AnsiString> pendingKeys_; // incoming marks whose rows are not read yet
     bool exhausted_ = false;
     std::exception_ptr failure_;
+};
+
+// Text folded for filtering: code page 1252, lower case, so that "ARAÚJO" finds "Araújo".
+std::string FoldForFilter(const QString& text);
+
+// Shows the rows whose cells hold the filter text (case aside), through TRowSourceModel::Matches.
+// It keeps the shown rows as one list of row numbers: a key that adds to the text looks only at
+// the rows the text before it showed.
+class TRowFilterProxy : public QAbstractProxyModel {
+public:
+    explicit TRowFilterProxy(QObject* parent = nullptr) : QAbstractProxyModel(parent) {}
+    void setSourceModel(QAbstractItemModel* model) override;
+    void SetFilterText(const QString& text);
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
+
+private:
+    TRowSourceModel* rows() const { return static_cast<TRowSourceModel*>(sourceModel()); }
+    void rowsArrived(int first, int last);
+
+    std::string folded_;
+    std::vector<int> shown_; // source rows, in order
 };

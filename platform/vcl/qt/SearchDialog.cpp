@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -35,10 +34,8 @@ void setUpRowView(QTableView* view)
 TRowList MakeRowList(TRowSourceModel* model, QObject* owner, QObject* eventFilter)
 {
     TRowList list;
-    list.Proxy = new QSortFilterProxyModel(owner);
+    list.Proxy = new TRowFilterProxy(owner);
     list.Proxy->setSourceModel(model);
-    list.Proxy->setFilterKeyColumn(-1);
-    list.Proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
 
     list.Filter = new QLineEdit;
     list.Filter->setClearButtonEnabled(true);
@@ -134,7 +131,7 @@ void TSearchDialog::applyFilter(const QString& text)
         model_->FetchAll();
         QApplication::restoreOverrideCursor();
     }
-    proxy_->setFilterFixedString(text);
+    proxy_->SetFilterText(text);
     selectFirst();
 }
 

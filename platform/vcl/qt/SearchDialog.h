@@ -12,7 +12,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSortFilterProxyModel;
+class TRowFilterProxy;
 class QTableView;
 class TRowSourceModel;
 
@@ -38,7 +38,7 @@ private:
     void selectFirst();
 
     TRowSourceModel* model_;
-    QSortFilterProxyModel* proxy_;
+    TRowFilterProxy* proxy_;
     QLineEdit* filter_;
     QTableView* view_;
     QPushButton* ok_;
@@ -48,7 +48,7 @@ private:
 // The filter field over a filtering proxy and the table both list dialogs show; events of the
 // filter field go to eventFilter.
 struct TRowList {
-    QSortFilterProxyModel* Proxy;
+    TRowFilterProxy* Proxy;
     QLineEdit* Filter;
     QLabel* FilterLabel;
     QTableView* View;

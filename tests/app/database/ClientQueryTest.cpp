@@ -53,6 +53,11 @@ protected:
         QSqlQuery query = Exec(db_, kClienteIb, {{":P_CDCLIENTE", list}, {":P_TCDCLIENTE", all}});
         return Column(query);
     }
+    QStringList Rows(const QString& sql, const Bindings& values = {})
+    {
+        QSqlQuery query = Exec(db_, sql, values);
+        return Column(query);
+    }
     QSqlDatabase db_;
 };
 
@@ -78,7 +83,7 @@ TEST_F(FirebirdClientQueryTest, AListReturnsExactlyTheListedClients)
         {";000017;000001;000200;", {"000001", "000017", "000200"}},
         {";0000010;", {"0000010"}},
         {";000001;", {"000001"}},
-        {"000001;000017;000200", {"000017"}}, // the list must begin and end with a separator
+        {"000001;000017;000200", {"000001", "000017", "000200"}}, // the outer separators may be left out
         {";00001;", {}},                      // part of a code is no code
         {";000999;", {}},
         {"", {}},
@@ -97,6 +102,8 @@ TEST_F(FirebirdClientQueryTest, InstrGivesThePositionOfAWholeCode)
     const Case cases[] = {
         {";000001;000017;", "000017", 9}, {";000001;000017;", "000001", 2}, {";0000010;", "000001", 0},
         {";0000010;", "0000010", 2},      {";000001;", "00000", 0},         {"", "000001", 0},
+        {"000001;000017", "000001", 1},   {"000001;000017", "000017", 8},   {"000017", "000017", 1},
+        {"0000010;000017", "000001", 0},  {"000001;0000170", "000017", 0},
     };
     for (const Case& c : cases) {
         QSqlQuery query = Exec(db_, "SELECT INSTR(:LIST, :CODE) FROM RDB$DATABASE",
@@ -105,20 +112,37 @@ TEST_F(FirebirdClientQueryTest, InstrGivesThePositionOfAWholeCode)
     }
 }
 
-TEST_F(FirebirdClientQueryTest, AListBeyondTheDeclaredSizeIsRefusedNotCut)
+TEST_F(FirebirdClientQueryTest, AListOfAnyLengthIsTakenWhole)
 {
-    const QString longest = listOf(codes(1, 285)); // 1996 characters, within the 2000 declared
-    ASSERT_LE(longest.size(), 2000);
-    EXPECT_EQ(Clients(longest, ""), codes(1, 200));
+    EXPECT_EQ(Clients(listOf(codes(1, 286)), ""), codes(1, 200)); // past the old 2000 characters
+    const QString longList = listOf(codes(1, 30000)); // 210,001 characters
+    EXPECT_EQ(Clients(longList, ""), codes(1, 200));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM LISTA_CLIENTE(:L)", {{":L", longList}}), QStringList{"30000"});
+}
 
-    QString tooLong = listOf(codes(1, 285)) + "00001;"; // 2002 characters
+TEST_F(FirebirdClientQueryTest, ListaClienteGivesTheChosenClientsAsRows)
+{
+    struct Case {
+        const char* list;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {";000017;000001;", {"000017", "000001"}}, // the list's order
+        {"000017;000001", {"000017", "000001"}},
+        {";;000003;;", {"000003"}},
+        {"", {}},
+        {";123456789012345678901;", {"123456789012345678901"}}, // the longest code
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Rows("SELECT CDCLIENTE FROM LISTA_CLIENTE(:L)", {{":L", QString(c.list)}}), c.rows)
+            << c.list;
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM LISTA_CLIENTE('T')"), QStringList{"200"});
+
     QSqlQuery query(db_);
-    ASSERT_TRUE(query.prepare(kClienteIb));
-    query.bindValue(":P_CDCLIENTE", tooLong);
-    query.bindValue(":P_TCDCLIENTE", "");
+    ASSERT_TRUE(query.prepare("SELECT CDCLIENTE FROM LISTA_CLIENTE(:L)"));
+    query.bindValue(":L", ";1234567890123456789012;"); // no client code is that long
     EXPECT_FALSE(query.exec() && query.next());
-    EXPECT_NE(query.lastError().text().indexOf("string right truncation"), -1)
-        << query.lastError().text().toStdString();
+    EXPECT_NE(query.lastError().text().indexOf("LISTA_CLIENTE_INVALIDA"), -1) << query.lastError().text().toStdString();
 }
 
 // SQLite has no dialect of its own for the query component: the generic text runs (its INSTR is

@@ -1,0 +1,186 @@
+// Client lists at scale, each figure beside its reference of the same run: the picker's query
+// against a plain ordered scan, marking every client against a raw fetch of the same text, and the
+// Ped03400 report with lists of 10, 1,000 and 100,000 codes against the report with "T".
+#include "DataSetRows.h"
+#include "Exceptions.h"
+#include "Qrddlgs.h"
+#include "RowSourceModel.h"
+#include "ScaleDatabase.h"
+#include "ScaleEnvironment.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+
+namespace
+{
+
+const AnsiString kReport = AnsiString(PED_SOURCE_DIR) + "/data/reports/Ped03400.rpt";
+constexpr int kFirstScreen = 50;
+
+template <typename F> void guarded(benchmark::State& state, F body)
+{
+    try {
+        body();
+    } catch (const Exception& e) {
+        state.SkipWithError(AnsiToUtf8(e.Message()).c_str());
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// A forward-only query on a connection of the benchmark's own, through the same driver.
+class RawQuery
+{
+public:
+    RawQuery() : db_(OpenDatabase(ScaleSettings(), "bench_list_raw")) {}
+    ~RawQuery()
+    {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase("bench_list_raw");
+    }
+    // Runs text with the values bound in order and reads up to limit rows (all when 0).
+    size_t Read(const AnsiString& text, const std::map<AnsiString, QVariant>& values, size_t limit = 0)
+    {
+        const TParsedSql parsed = ParseParamMarkers(text);
+        QSqlQuery query(db_);
+        query.setForwardOnly(true);
+        if (!query.prepare(ToQString(parsed.Sql)))
+            throw EDatabaseError(FromQString(query.lastError().text()));
+        for (size_t i = 0; i < parsed.Names.size(); ++i)
+            query.bindValue(static_cast<int>(i), values.at(parsed.Names[i]));
+        if (!query.exec())
+            throw EDatabaseError(FromQString(query.lastError().text()));
+        const int columns = query.record().count();
+        size_t rows = 0;
+        while ((limit == 0 || rows < limit) && query.next()) {
+            for (int c = 0; c < columns; ++c)
+                benchmark::DoNotOptimize(query.value(c));
+            ++rows;
+        }
+        return rows;
+    }
+
+private:
+    QSqlDatabase db_;
+};
+
+// The reference of PickerFirstScreen: the first screen of the clients in code order.
+void PlainOrderedScan(benchmark::State& state)
+{
+    guarded(state, [&] {
+        RawQuery raw;
+        size_t rows = 0;
+        for (auto _ : state)
+            rows = raw.Read("SELECT CDCLIENTE, NRINSJURCLIE, NMRAZSOCCLIE, IDTPIJURCLIE FROM CLIENTE ORDER BY CDCLIENTE",
+                            {}, kFirstScreen);
+        state.counters["rows"] = static_cast<double>(rows);
+    });
+}
+
+// The reference of MarkAllClients: the dialog's own text for every client, read raw.
+void RawFullFetch(benchmark::State& state)
+{
+    guarded(state, [&] {
+        RawQuery raw;
+        const AnsiString text = ScaleClientQuery().ChosenSQL();
+        size_t rows = 0;
+        for (auto _ : state)
+            rows = raw.Read(text, {{"P_CDCLIENTE", QString("")}, {"P_TCDCLIENTE", QString("T")}});
+        state.counters["rows"] = static_cast<double>(rows);
+    });
+}
+
+// count codes spread evenly over every client, in the picker's layout; "T" for none.
+AnsiString clientList(int count)
+{
+    if (count == 0)
+        return "T";
+    AnsiString list = ";";
+    list.reserve(static_cast<size_t>(count) * 7 + 1);
+    for (int i = 0; i < count; ++i) {
+        const std::string code = std::to_string(1 + static_cast<long long>(i) * kScaleClients / count);
+        list += std::string(6 - code.size(), '0') + code + ";";
+    }
+    return list;
+}
+
+// The report over the last three months at branch 0001; state.range(0) codes, 0 for "T".
+void ReportClientList(benchmark::State& state)
+{
+    guarded(state, [&] {
+        TReportDesignerDialog& designer = ScaleDesigner();
+        int year = 0, month = 0, day = 0;
+        DecodeDate(ScaleReferenceDate(), year, month, day);
+        const QDate to(year, month, day), from = QDate(year, month, 1).addMonths(-2);
+        const AnsiString list = clientList(static_cast<int>(state.range(0)));
+        designer.BeforeGetQueryParams = [&](TParams* params, bool&) {
+            if (ExistParam(params, "P_CDFILIAL"))
+                params->ParamByName("P_CDFILIAL")->SetAsString("0001");
+            if (ExistParam(params, "P_DTPEDINI"))
+                params->ParamByName("P_DTPEDINI")->SetAsDateTime(EncodeDate(from.year(), from.month(), from.day()));
+            if (ExistParam(params, "P_DTPEDFIN"))
+                params->ParamByName("P_DTPEDFIN")->SetAsDateTime(EncodeDate(to.year(), to.month(), to.day()));
+            if (ExistParam(params, "L_CLIENTE"))
+                params->ParamByName("L_CLIENTE")->SetAsString(list);
+        };
+        size_t rows = 0, pages = 0;
+        for (auto _ : state) {
+            std::optional<TReportDocument> document = designer.Run(kReport);
+            rows = document->DataRows;
+            pages = document->Pages.size();
+        }
+        state.counters["rows"] = static_cast<double>(rows);
+        state.counters["pages"] = static_cast<double>(pages);
+        state.counters["list_chars"] = static_cast<double>(list.size());
+    });
+}
+
+// The picker's filter on every client: the first key folds every row's cells once (each through
+// its get-text), the next keys read only the folded text. Each iteration types "s", "si", ... in turn.
+void PickerFilterKeystroke(benchmark::State& state)
+{
+    guarded(state, [&] {
+        TADOIBQuery& query = ScaleClientQuery();
+        query.Close();
+        query.ParamByName("P_TCDCLIENTE")->SetAsString("T");
+        query.ParamByName("P_CDCLIENTE")->SetAsString("");
+        query.Open();
+        TDataSetRows rows(*query.Query(), "CDCLIENTE");
+        TRowSourceModel model(rows, true);
+        model.FetchAll();
+        TRowFilterProxy proxy;
+        proxy.setSourceModel(&model);
+        const bool first = state.range(0) == 0;
+        const QString typed = QStringLiteral("silva 9");
+        int shown = 0, key = 0;
+        for (auto _ : state) {
+            if (!first)
+                proxy.SetFilterText(typed.left(1)); // the folding is behind us
+            const auto start = std::chrono::steady_clock::now();
+            key = first ? 1 : 2 + static_cast<int>(state.iterations() % (typed.size() - 1));
+            proxy.SetFilterText(typed.left(key));
+            shown = proxy.rowCount();
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        query.Close();
+        state.counters["rows"] = static_cast<double>(model.rowCount());
+        state.counters["shown"] = shown;
+    });
+}
+
+BENCHMARK(PlainOrderedScan)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(RawFullFetch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PickerFilterKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(0);
+BENCHMARK(PickerFilterKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6)->Arg(1);
+BENCHMARK(ReportClientList)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(10)->Arg(1000)->Arg(100000);
+
+} // namespace
