@@ -62,7 +62,7 @@ int RunDbCommand(const HostSettings& settings, const QStringList& args, std::ost
                                  : "preenchido (já existia, vazio)")
         << ".\n"
         << "Tabelas FILIAL, CLIENTE, PEDIDO e ITEMPEDIDO criadas"
-        << (firebird ? "; rotinas PARAM e INSTR criadas.\n" : ".\n");
+        << (firebird ? "; rotinas PARAM, INSTR e LISTA_CLIENTE criadas.\n" : ".\n");
     if (options.Sample)
         out << "Dados de exemplo: " << result.Branches << " filiais, " << result.Clients << " clientes, "
             << result.Orders << " pedidos, " << result.Items << " itens.\n";

@@ -134,9 +134,9 @@ void ReportClientList(benchmark::State& state)
         };
         size_t rows = 0, pages = 0;
         for (auto _ : state) {
-            std::optional<TReportDocument> document = designer.Run(kReport);
-            rows = document->DataRows;
-            pages = document->Pages.size();
+            const TReportDocument document = designer.Run(kReport);
+            rows = document.DataRows;
+            pages = document.PageCount();
         }
         state.counters["rows"] = static_cast<double>(rows);
         state.counters["pages"] = static_cast<double>(pages);

@@ -217,8 +217,9 @@ void dropObjects(QSqlDatabase& database, const DatabaseSettings& settings)
     };
     if (exists("SELECT 1 FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = 'INSTR'"))
         statements << "DROP FUNCTION INSTR";
-    if (exists("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'PARAM'"))
-        statements << "DROP PROCEDURE PARAM";
+    for (const char* procedure : {"SE_LISTA", "SE_TODOS", "LISTA_CLIENTE", "PARAM"})
+        if (exists(qPrintable(QString("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = '%1'").arg(procedure))))
+            statements << QString("DROP PROCEDURE ") + procedure;
     for (const char* table : {"ITEMPEDIDO", "PEDIDO", "CLIENTE", "FILIAL"})
         if (tables.contains(QString::fromLatin1(table), Qt::CaseInsensitive))
             statements << QString("DROP TABLE ") + table;

@@ -141,7 +141,7 @@ TEST_F(DatabaseHostTest, DbInitCreatesFillsRefusesAndReplacesAsAsked)
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_TRUE(QString::fromUtf8(run.Out).contains(u("Banco de dados ") + fdb + u(": criado.")))
         << run.Out.toStdString();
-    EXPECT_TRUE(QString::fromUtf8(run.Out).contains(u("rotinas PARAM e INSTR criadas")));
+    EXPECT_TRUE(QString::fromUtf8(run.Out).contains(u("rotinas PARAM, INSTR e LISTA_CLIENTE criadas")));
     EXPECT_TRUE(QString::fromUtf8(run.Out).contains(u("Dados de exemplo: 4 filiais, 200 clientes, 2000 pedidos,")))
         << run.Out.toStdString();
 
