@@ -428,3 +428,14 @@ BEGIN_CLASS(TIBTransaction)
     .Strings("Params", &TIBTransaction::Params)
     .Custom("Active", ignoreValue<TIBTransaction>)
 END_CLASS
+
+void TConnectionReferences::ForgetConnection(const TComponent* gone)
+{
+    auto forget = [gone](auto*& field) {
+        if (field && static_cast<const TComponent*>(field) == gone)
+            field = nullptr;
+    };
+    forget(adoConnection_);
+    forget(dataBase_);
+    forget(transaction_);
+}
