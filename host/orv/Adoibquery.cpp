@@ -297,8 +297,8 @@ BEGIN_CLASS(TADOIBQuery)
     .Strings("SQL_IB", &TADOIBQuery::SQL_IB)
     .Custom("ParamData",
             [](TADOIBQuery& q, const FormValue& v, TReaderContext& ctx) { q.ReadParamData(v, ctx); })
-    .Object("Query", &TADOIBQuery::Query)
+    .Object("Query", &TADOIBQuery::Query);
 END_CLASS
 
-BEGIN_CLASS(TADOIBStringField)
+BEGIN_CLASS(TADOIBStringField);
 END_CLASS

@@ -156,8 +156,8 @@ BEGIN_CLASS(TReportDesignerDialog)
     .Reference("DataBase", &TConnectionReferences::SetDataBase)
     .Reference("Transaction", &TConnectionReferences::SetTransaction)
     .Reference("SaveDialog", &TReportDesignerDialog::SetSaveDialog)
-    .Event("BeforeGetQueryParams", &TReportDesignerDialog::BeforeGetQueryParams)
+    .Event("BeforeGetQueryParams", &TReportDesignerDialog::BeforeGetQueryParams);
 END_CLASS
 
-BEGIN_CLASS(TNetConnection)
+BEGIN_CLASS(TNetConnection);
 END_CLASS
