@@ -1,8 +1,9 @@
 // libFuzzer target for the CSV and HTML writers. The input is a table: rows end at byte 0x1E,
-// cells at 0x1F, the first row holds the column titles and the last cell of each header pair its
-// value. The CSV read back gives every cell as written (a cell that a spreadsheet would take for a
-// formula may come back behind a leading '), and the HTML page holds exactly the markup of the
-// same table with plain cells: no text leaks markup into it.
+// cells at 0x1F. The first row holds the column titles (its first cell also names the group
+// column), a first data row of two cells is a header pair, and every third row is a subtotal; a
+// detail row's first cell is its group's value. The CSV read back gives the tidy table as written
+// (a cell that a spreadsheet would take for a formula may come back behind a leading '), and the
+// HTML page holds exactly the markup of the same table with plain cells: no text leaks markup.
 #include "ReportWriters.h"
 
 #include <algorithm>
@@ -35,12 +36,21 @@ TReportDocument document(const std::vector<std::vector<AnsiString>>& rows)
     d.ReportCode = "Fuzz";
     d.Columns = rows[0];
     d.NumericColumns.assign(d.Columns.size(), false);
+    d.ColumnTypes.assign(d.Columns.size(), TReportCellType::Text);
+    d.GroupColumns = {rows[0][0]};
     for (size_t r = 1; r < rows.size(); ++r) {
-        if (rows[r].size() == 2 && r == 1)
+        if (rows[r].size() == 2 && r == 1) {
             d.Header.emplace_back(rows[r][0], rows[r][1]);
-        else
-            d.Rows.push_back({r % 3 == 0 ? TReportRow::Subtotal : TReportRow::Detail, rows[r]});
+            continue;
+        }
+        TReportRow row;
+        row.RowKind = r % 3 == 0 ? TReportRow::Subtotal : TReportRow::Detail;
+        row.Cells = rows[r];
+        if (row.RowKind == TReportRow::Detail)
+            row.GroupCells = {rows[r][0]};
+        d.AddRow(row);
     }
+    d.Finish();
     return d;
 }
 
@@ -103,13 +113,14 @@ bool sameCell(const std::string& read, const AnsiString& written)
 void checkCsv(const TReportDocument& d)
 {
     const auto records = readCsv(ReportToCsv(d));
-    std::vector<std::vector<AnsiString>> expected{{d.Title}};
-    for (const auto& [label, value] : d.Header)
-        expected.push_back({label, value});
-    expected.push_back({""});
-    expected.push_back(d.Columns);
-    for (const TReportRow& row : d.Rows)
-        expected.push_back(row.Cells);
+    std::vector<std::vector<AnsiString>> expected{d.GroupColumns};
+    expected[0].insert(expected[0].end(), d.Columns.begin(), d.Columns.end());
+    d.ForEachRow([&](const TReportRow& row) {
+        if (row.RowKind != TReportRow::Detail)
+            return;
+        expected.push_back(row.GroupCells);
+        expected.back().insert(expected.back().end(), row.Cells.begin(), row.Cells.end());
+    });
     if (records.size() != expected.size())
         std::abort();
     for (size_t r = 0; r < records.size(); ++r) {

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -399,7 +400,7 @@ bool IsReportFormat(const std::string& extension)
 
 std::string NeutraliseCell(const std::string& text)
 {
-    if (!text.empty() && std::strchr("=+-@\t\r", text.front()) != nullptr)
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
         return "'" + text;
     return text;
 }
@@ -409,10 +410,12 @@ void WriteReportCsv(const TReportDocument& d, std::ostream& out, const TReportPr
     size_t done = 0;
     out << "\xEF\xBB\xBF";
     std::string header;
-    for (const AnsiString& title : d.GroupColumns)
-        header += (header.empty() ? "" : ";") + csvField(NeutraliseCell(AnsiToUtf8(title)));
-    for (size_t c = 0; c < d.Columns.size(); ++c)
-        header += (header.empty() && c == 0 ? "" : ";") + csvField(NeutraliseCell(AnsiToUtf8(d.Columns[c])));
+    bool firstTitle = true; // a title may be empty: the separators follow the fields, not the text
+    for (const std::vector<AnsiString>* titles : {&d.GroupColumns, &d.Columns})
+        for (const AnsiString& title : *titles) {
+            header += (firstTitle ? "" : ";") + csvField(NeutraliseCell(AnsiToUtf8(title)));
+            firstTitle = false;
+        }
     out << header << "\r\n";
     d.ForEachRow([&](const TReportRow& row) {
         tell(progress, done++, d.RowCount());
