@@ -46,6 +46,19 @@ TEST(ReportWriters, CsvIsATidyUtf8TableWithBomSemicolonsAndQuotesWhereNeeded)
                    "000042;\"A\r\nB\";0,250\r\n");
 }
 
+TEST(ReportWriters, CsvColumnTitlesThatAreEmptyKeepTheirPlaces)
+{
+    TReportDocument d;
+    d.GroupColumns = {"", "Nome"};
+    d.Columns = {"", "Qt."};
+    TReportRow row;
+    row.Cells = {"a", "b"};
+    row.GroupCells = {"1", "x"};
+    d.AddRow(row);
+    d.Finish();
+    EXPECT_EQ(ReportToCsv(d), "\xEF\xBB\xBF;Nome;;Qt.\r\n1;x;a;b\r\n");
+}
+
 TEST(ReportWriters, CellsASpreadsheetWouldRunAreNeutralisedAndNumbersStayNumbers)
 {
     const struct {
