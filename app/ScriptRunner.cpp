@@ -44,7 +44,7 @@ TShortCut keyByName(const std::string& name)
 {
     if (const std::optional<TShortCut> key = TextToShortCut(name))
         return *key;
-    throw EScriptError("unknown key '" + name + "'");
+    throw EScriptError("tecla desconhecida '" + name + "'");
 }
 
 } // namespace
@@ -119,10 +119,10 @@ TControl* ScriptRunner::control(const std::string& name)
 {
     TCustomForm* dialog = host_.Dialog();
     if (!dialog)
-        throw EScriptError("no dialog is open (use 'open' first)");
+        throw EScriptError("nenhum diálogo aberto (use 'open' antes)");
     auto* c = dynamic_cast<TControl*>(dialog->FindComponent(Utf8ToAnsi(name)));
     if (!c)
-        throw EScriptError("unknown control '" + name + "'");
+        throw EScriptError("controle desconhecido '" + name + "'");
     return c;
 }
 
@@ -135,7 +135,7 @@ void ScriptRunner::RunLine(const std::string& line)
     auto windowed = [&](const std::string& name) {
         auto* w = dynamic_cast<TWinControl*>(control(name));
         if (!w)
-            throw EScriptError("'" + name + "' cannot take the focus");
+            throw EScriptError("'" + name + "' não recebe o foco");
         return w;
     };
     if (command == "open") {
@@ -144,7 +144,7 @@ void ScriptRunner::RunLine(const std::string& line)
         if (TCustomForm* dialog = host_.Dialog())
             User::Close(dialog);
         else
-            throw EScriptError("no dialog is open");
+            throw EScriptError("nenhum diálogo aberto");
     } else if (command == "focus") {
         User::Focus(windowed(firstWord(rest)));
     } else if (command == "type") {
@@ -153,7 +153,7 @@ void ScriptRunner::RunLine(const std::string& line)
     } else if (command == "clear") {
         auto* edit = dynamic_cast<TCustomEdit*>(windowed(firstWord(rest)));
         if (!edit)
-            throw EScriptError("only edits can be cleared");
+            throw EScriptError("só campos de texto podem ser limpos");
         User::Clear(edit);
     } else if (command == "click") {
         User::Click(control(firstWord(rest)));
@@ -172,7 +172,7 @@ void ScriptRunner::RunLine(const std::string& line)
         else if (kind == "choose") {
             const long long row = StrToIntDef(value, 0);
             if (!cancel && row < 1)
-                throw EScriptError("answer choose takes a row counted from 1, or cancel");
+                throw EScriptError("answer choose pede uma linha contada a partir de 1, ou cancel");
             backend_.Queue(cancel ? TAnswer::MakeCancel(TAnswer::Choose)
                                   : TAnswer::MakeChoose(static_cast<size_t>(row)));
         } else if (kind == "pick")
@@ -181,12 +181,12 @@ void ScriptRunner::RunLine(const std::string& line)
             backend_.Queue(cancel ? TAnswer::MakeCancel(TAnswer::Text) : TAnswer::MakeText(Utf8ToAnsi(value)));
         else if (kind == "save") {
             if (value.empty())
-                throw EScriptError("answer save takes a path, or cancel");
+                throw EScriptError("answer save pede um caminho, ou cancel");
             backend_.Queue(cancel ? TAnswer::MakeCancel(TAnswer::Save) : TAnswer::MakeSave(value));
         } else
-            throw EScriptError("unknown answer '" + kind + "'");
+            throw EScriptError("resposta desconhecida '" + kind + "'");
     } else {
-        throw EScriptError("unknown command '" + command + "'");
+        throw EScriptError("comando desconhecido '" + command + "'");
     }
 }
 

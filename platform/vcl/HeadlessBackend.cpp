@@ -49,14 +49,32 @@ void THeadlessBackend::fail(const std::string& what)
     throw EBackendFailure(what);
 }
 
+namespace {
+// The interaction as a script's author reads it: "a mensagem 'Filial não cadastrada.'".
+AnsiString described(const TInteraction& i)
+{
+    static const std::pair<const char*, const char*> kNames[] = {{"message", "a mensagem"},
+                                                                 {"search", "a lista de pesquisa"},
+                                                                 {"picker", "a sele\xE7\xE3o de clientes"},
+                                                                 {"prompt", "a pergunta"},
+                                                                 {"savefile", "o di\xE1logo de salvar"}};
+    AnsiString name = i.Kind;
+    for (const auto& [kind, words] : kNames)
+        if (i.Kind == kind)
+            name = words;
+    return name + " '" + i.Text + "'";
+}
+} // namespace
+
 TAnswer THeadlessBackend::take(TAnswer::Kind expected, const TInteraction& i)
 {
     if (answers_.empty())
-        fail(AnsiToUtf8("no answer queued for the " + i.Kind + " '" + i.Text + "'"));
+        fail(AnsiToUtf8("nenhuma resposta na fila para " + described(i) + ": ponha 'answer " + answerName(expected) +
+                        "' antes da linha que a abre"));
     TAnswer a = answers_.front();
     if (a.AnswerKind != expected)
-        fail(AnsiToUtf8("the next answer is '" + AnsiString(answerName(a.AnswerKind)) + "', but the " + i.Kind + " '" +
-                        i.Text + "' needs '" + answerName(expected) + "'"));
+        fail(AnsiToUtf8("a pr\xF3xima resposta \xE9 '" + AnsiString(answerName(a.AnswerKind)) + "', mas " +
+                        described(i) + " pede '" + answerName(expected) + "'"));
     answers_.pop_front();
     return a;
 }
@@ -78,7 +96,7 @@ std::optional<size_t> THeadlessBackend::ChooseRow(const TSearchRequest& request)
     if (a.Cancel)
         return std::nullopt;
     if (a.Row < 1 || a.Row > i.Rows)
-        fail("answer choose " + std::to_string(a.Row) + ": the list has " + std::to_string(i.Rows) + " rows");
+        fail("answer choose " + std::to_string(a.Row) + ": a lista tem " + std::to_string(i.Rows) + " linhas");
     return a.Row - 1;
 }
 
@@ -101,7 +119,7 @@ std::optional<std::vector<size_t>> THeadlessBackend::PickRows(const TPickerReque
                 found = true;
             }
         if (!found)
-            fail(AnsiToUtf8("answer pick: no row with the key '" + key + "'"));
+            fail(AnsiToUtf8("answer pick: nenhuma linha com o c\xF3digo '" + key + "'"));
     }
     return rows;
 }

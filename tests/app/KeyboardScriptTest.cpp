@@ -91,7 +91,7 @@ TEST_F(PedhostTest, F1ShowsTheDialogsHelpPageAndEscClosesTheDialog)
                                   "open\n"
                                   "key medCdFilial Hyper+Q\n");
     EXPECT_EQ(run.ExitCode, 2);
-    EXPECT_TRUE(run.ErrText().endsWith(":6: unknown key 'Hyper+Q'\n")) << run.ErrText().toStdString();
+    EXPECT_TRUE(run.ErrText().endsWith(":6: tecla desconhecida 'Hyper+Q'\n")) << run.ErrText().toStdString();
     const std::vector<QJsonObject> events = run.Events();
     ASSERT_EQ(events.size(), 2u) << run.Out.toStdString();
     const QJsonObject& help = events[0];

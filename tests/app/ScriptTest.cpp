@@ -236,10 +236,11 @@ struct ErrorCase {
 TEST_F(PedhostTest, ScriptErrorsExitWithStatus2AndTheLineNumber)
 {
     const ErrorCase cases[] = {
-        {"open\nfoo bar\nstate\n", false, 2, "unknown command 'foo'"},
-        {"open\n# the comment counts as a line\nclick nope\n", false, 3, "unknown control 'nope'"},
+        {"open\nfoo bar\nstate\n", false, 2, "comando desconhecido 'foo'"},
+        {"open\n# the comment counts as a line\nclick nope\n", false, 3, "controle desconhecido 'nope'"},
         {"open\nclear medCdFilial\ntype medCdFilial 9\nkey medCdFilial Tab\nstate\n", true, 4,
-         "no answer queued for the message 'Filial não cadastrada.'"},
+         "nenhuma resposta na fila para a mensagem 'Filial não cadastrada.': ponha 'answer ok' antes da linha que "
+         "a abre"},
     };
     for (const ErrorCase& c : cases) {
         const HostRun run = c.fromStandardInput

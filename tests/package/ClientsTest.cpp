@@ -107,7 +107,9 @@ TEST_F(Clients, AMissingScriptedAnswerInThePickerStillEndsTheScript)
         User::Click(Dialog()->btnCliente);
         ADD_FAILURE() << "the missing answer went unnoticed";
     } catch (const EBackendFailure& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("no answer queued for the picker", 0), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("nenhuma resposta na fila para a sele\xC3\xA7\xC3\xA3o de clientes", 0),
+                  0u)
+            << e.what();
     }
     EXPECT_EQ(Focus(), "rbtListaCliente");
     // The failure is raised once: the next event runs as usual.
