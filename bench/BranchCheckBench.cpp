@@ -2,10 +2,12 @@
 // qryFilial against the same SELECT through a bare QSqlQuery prepared once, on the scale database.
 // The environment (packages, data module) is the one ScaleBench.cpp sets up before any runs.
 #include "Adoibquery.h"
+#include "BenchGuard.h"
 #include "Exceptions.h"
 #include "Forms.h"
 #include "Reader.h"
 #include "ScaleDatabase.h"
+#include "ScaleEnvironment.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,52 +20,20 @@ namespace {
 
 const AnsiString kBranch = "0002";
 
-// The dialog's dtsFilial and qryFilial objects, texts, parameters and fields as its description has them.
-std::string branchQueryObjects()
-{
-    const std::string path = std::string(PED_SOURCE_DIR) + "/package/Cli_Ped03400.dfm";
-    std::ifstream in(path);
-    if (!in)
-        throw EInvalidOperation("Cannot read " + path);
-    std::string objects, line;
-    bool inside = false;
-    int found = 0;
-    while (std::getline(in, line)) {
-        if (line.rfind("  object dtsFilial: ", 0) == 0 || line.rfind("  object qryFilial: ", 0) == 0)
-            inside = true;
-        if (!inside)
-            continue;
-        objects += line + "\n";
-        if (line == "  end")
-            inside = false, ++found;
-    }
-    if (found != 2)
-        throw EInvalidOperation(path + ": dtsFilial and qryFilial not found");
-    return objects;
-}
-
 TADOIBQuery& branchQuery()
 {
     static TADOIBQuery* query = [] {
         auto* form = new TForm(Application);
-        ReadComponentText(form, "object frmBranchCheck: TForm\n" + branchQueryObjects() + "end\n", "Cli_Ped03400.dfm");
+        ReadComponentText(form, "object frmBranchCheck: TForm\n" + DialogObjects({"dtsFilial", "qryFilial"}) + "end\n",
+                          "Cli_Ped03400.dfm");
         return Cast<TADOIBQuery>(form->FindComponent("qryFilial"));
     }();
     return *query;
 }
 
-template <typename F> void guarded(benchmark::State& state, F body)
-{
-    try {
-        body();
-    } catch (const Exception& e) {
-        state.SkipWithError(AnsiToUtf8(e.Message()).c_str());
-    }
-}
-
 void BranchCheck(benchmark::State& state)
 {
-    guarded(state, [&] {
+    Guarded(state, [&] {
         TADOIBQuery& query = branchQuery();
         AnsiString name;
         for (auto _ : state) {
@@ -97,7 +67,7 @@ void runBranchSql(QSqlQuery& query)
 // each with a transaction of its own, as the query component did before it kept its statement).
 void rawBranchChecks(benchmark::State& state, bool preparedOnce)
 {
-    guarded(state, [&] {
+    Guarded(state, [&] {
         const QString connection = "bench_scale_branch_raw";
         {
             QSqlDatabase db = OpenDatabase(ScaleDatabase(), connection);

@@ -1,5 +1,6 @@
 // The Ped03400 report as it streams: the first page against the query's first rows, memory as the
 // rows grow tenfold and a hundredfold, and the time each output format takes per page.
+#include "BenchGuard.h"
 #include "Connections.h"
 #include "Params.h"
 #include "Qrdesign.h"
@@ -46,21 +47,10 @@ void setParams(TReportDesignerDialog& designer, int days)
     };
 }
 
-template <typename F> void guarded(benchmark::State& state, F body)
-{
-    try {
-        body();
-    } catch (const Exception& e) {
-        state.SkipWithError(AnsiToUtf8(e.Message()).c_str());
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-    }
-}
-
 // From the action to page 1 laid out, over the last three months (about 32,000 rows).
 void ReportFirstPage(benchmark::State& state)
 {
-    guarded(state, [&] {
+    Guarded(state, [&] {
         TReportDesignerDialog& designer = ScaleDesigner();
         setParams(designer, 91);
         size_t rows = 0;
@@ -80,7 +70,7 @@ void ReportFirstPage(benchmark::State& state)
 // The reference: the same query's first rows through a bare Qt query.
 void ReportQueryFirstBatch(benchmark::State& state)
 {
-    guarded(state, [&] {
+    Guarded(state, [&] {
         const QString connection = "bench_report_first_batch";
         {
             QSqlDatabase db = OpenDatabase(ScaleSettings(), connection);
@@ -114,7 +104,7 @@ void ReportQueryFirstBatch(benchmark::State& state)
 // should stay flat, since pages and rows go to the document's temporary file.
 void ReportResidentGrowth(benchmark::State& state)
 {
-    guarded(state, [&] {
+    Guarded(state, [&] {
         TReportDesignerDialog& designer = ScaleDesigner();
         setParams(designer, static_cast<int>(state.range(0)));
         double growth = 0;
@@ -182,7 +172,7 @@ void ensureGuiApplication()
 // Time per page of each writer at 10, 100 and 1,000 pages: linear when the figure stays put.
 void ReportOutputPerPage(benchmark::State& state)
 {
-    guarded(state, [&] {
+    Guarded(state, [&] {
         ensureGuiApplication();
         const size_t pages = static_cast<size_t>(state.range(0));
         const char* format = kFormats[state.range(1)];

@@ -2,6 +2,7 @@
 // 1,000,000 order items, through the real layers: the packages loaded through the package
 // protocol, the host's data module and the dialog's own client query on the headless backend.
 #include "Adoibquery.h"
+#include "BenchGuard.h"
 #include "Consiste.h"
 #include "DataSetRows.h"
 #include "DtmDBGeral.h"
@@ -71,8 +72,9 @@ private:
     TField* field(const char* name) { return Cast<TField>(FindComponent(name)); }
 };
 
-// The objects dtsCliente__ and qryCliente (with its texts and fields) of the dialog's description.
-std::string clientQueryObjects()
+} // namespace
+
+std::string DialogObjects(const std::vector<std::string>& names)
 {
     const std::string path = kSourceDir + "/package/Cli_Ped03400.dfm";
     std::ifstream in(path);
@@ -80,20 +82,23 @@ std::string clientQueryObjects()
         throw EInvalidOperation("Cannot read " + path);
     std::string objects, line;
     bool inside = false;
-    int found = 0;
+    size_t found = 0;
     while (std::getline(in, line)) {
-        if (line.rfind("  object dtsCliente__: ", 0) == 0 || line.rfind("  object qryCliente: ", 0) == 0)
-            inside = true;
+        for (const std::string& name : names)
+            if (line.rfind("  object " + name + ": ", 0) == 0)
+                inside = true;
         if (!inside)
             continue;
         objects += line + "\n";
         if (line == "  end")
             inside = false, ++found;
     }
-    if (found != 2)
-        throw EInvalidOperation(path + ": dtsCliente__ and qryCliente not found");
+    if (found != names.size())
+        throw EInvalidOperation(path + ": not every one of the objects asked for was found");
     return objects;
 }
+
+namespace {
 
 class ScaleEnvironment {
 public:
@@ -104,7 +109,9 @@ public:
         scope_.emplace(backend_);
         TdtmDBGeral* module = CreateDataModule(settings_);
         auto* form = new TScaleForm(Application);
-        ReadComponentText(form, "object frmScale: TScaleForm\n" + clientQueryObjects() + "end\n", "Cli_Ped03400.dfm");
+        ReadComponentText(form,
+                          "object frmScale: TScaleForm\n" + DialogObjects({"dtsCliente__", "qryCliente"}) + "end\n",
+                          "Cli_Ped03400.dfm");
         cliente_ = Cast<TADOIBQuery>(form->FindComponent("qryCliente"));
         designer_ = new TReportDesignerDialog(Application);
         designer_->SetADOConnection(module->adcGeral);
@@ -199,20 +206,9 @@ double dataMiB(TDataSet& ds)
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
-template <typename F> void guarded(benchmark::State& state, F body)
-{
-    try {
-        body();
-    } catch (const Exception& e) {
-        state.SkipWithError(AnsiToUtf8(e.Message()).c_str());
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-    }
-}
-
 void PickerFirstScreen(benchmark::State& state)
 {
-    guarded(state, [&] {
+    Guarded(state, [&] {
         TADOIBQuery& query = environment->Cliente();
         size_t shown = 0;
         for (auto _ : state) {
@@ -232,7 +228,7 @@ void PickerFirstScreen(benchmark::State& state)
 
 void MarkAllClients(benchmark::State& state)
 {
-    guarded(state, [&] {
+    Guarded(state, [&] {
         TADOIBQuery& query = environment->Cliente();
         double growth = 0, held = 0, data = 0;
         size_t fetched = 0;
@@ -262,7 +258,7 @@ void MarkAllClients(benchmark::State& state)
 
 void ReportPed03400(benchmark::State& state)
 {
-    guarded(state, [&] {
+    Guarded(state, [&] {
         TReportDesignerDialog& designer = environment->Designer();
         const TDateTime from = toDateTime(reportFrom()), to = toDateTime(reportTo());
         designer.BeforeGetQueryParams = [=](TParams* params, bool&) {
@@ -301,7 +297,7 @@ void ReportPed03400(benchmark::State& state)
 // database and its driver take of the report run.
 void ReportQueryAlone(benchmark::State& state)
 {
-    guarded(state, [&] {
+    Guarded(state, [&] {
         const QString connection = "bench_scale_report_query";
         {
             QSqlDatabase db = OpenDatabase(environment->Settings(), connection);
@@ -349,7 +345,7 @@ AnsiString twoHundredClients()
 
 void ClientList200(benchmark::State& state)
 {
-    guarded(state, [&] {
+    Guarded(state, [&] {
         TADOIBQuery& query = environment->Cliente();
         const AnsiString list = twoHundredClients();
         size_t fetched = 0;
