@@ -209,6 +209,7 @@ public:
                                  IntToStr(static_cast<long long>(values.size())) + " given");
         inputText_.resize(values.size());
         inputNull_.resize(values.size());
+        inputBlobs_.resize(values.size());
         for (size_t i = 0; i < values.size(); ++i) {
             XSQLVAR& var = in->sqlvar[i];
             const short type = markerTypes_[i];
@@ -221,7 +222,6 @@ public:
                 if (type != SQL_BLOB)
                     throw EDatabaseError("the value of parameter " + IntToStr(static_cast<long long>(i + 1)) +
                                          " is longer than 32767 bytes");
-                inputBlobs_.resize(values.size());
                 inputBlobs_[i] = writeBlob(inputText_[i]);
                 var.sqltype = SQL_BLOB | 1;
                 var.sqllen = sizeof(ISC_QUAD);
