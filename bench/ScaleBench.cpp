@@ -381,7 +381,7 @@ BENCHMARK(ReportQueryAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ClientList200)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 BEGIN_CLASS(TScaleForm)
-    .Method("qryClienteNRINSJURCLIEGetText", &TScaleForm::qryClienteNRINSJURCLIEGetText)
+    .Method("qryClienteNRINSJURCLIEGetText", &TScaleForm::qryClienteNRINSJURCLIEGetText);
 END_CLASS
 
 } // namespace

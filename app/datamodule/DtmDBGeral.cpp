@@ -80,5 +80,5 @@ TdtmDBGeral* CreateDataModule(const DatabaseSettings& settings)
 BEGIN_CLASS(TdtmDBGeral)
     .Field("adcGeral", &TdtmDBGeral::adcGeral)
     .Field("dtbGeral", &TdtmDBGeral::dtbGeral)
-    .Field("ibtGeral", &TdtmDBGeral::ibtGeral)
+    .Field("ibtGeral", &TdtmDBGeral::ibtGeral);
 END_CLASS

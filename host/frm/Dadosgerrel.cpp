@@ -149,5 +149,5 @@ BEGIN_CLASS(TfrmDadosGerRel)
     .Method("sbtSalvarComoClick", &TfrmDadosGerRel::sbtSalvarComoClick)
     .Method("sbtReportEditClick", &TfrmDadosGerRel::sbtReportEditClick)
     .Method("mniEditarRelatorioClick", &TfrmDadosGerRel::mniEditarRelatorioClick)
-    .Method("mniNovoRelatorioClick", &TfrmDadosGerRel::mniNovoRelatorioClick)
+    .Method("mniNovoRelatorioClick", &TfrmDadosGerRel::mniNovoRelatorioClick);
 END_CLASS

@@ -144,23 +144,17 @@ bool TADOIBDataSet::FetchRow(std::vector<TValue>& row)
     return true;
 }
 
-TADOIBQuery::TADOIBQuery(TComponent* owner) : TComponent(owner), query_(std::make_unique<TADOIBDataSet>(*this)) {}
+TADOIBQuery::TADOIBQuery(TComponent* owner)
+    : TComponent(owner), TConnectionReferences(static_cast<TComponent&>(*this)), query_(std::make_unique<TADOIBDataSet>(*this)) {}
 
 TADOIBQuery::~TADOIBQuery() = default;
 
-TIBDatabase* TADOIBQuery::ibDatabase() const
-{
-    if (dataBase_)
-        return dataBase_;
-    return transaction_ ? transaction_->DefaultDatabase() : nullptr;
-}
-
 TCustomConnection* TADOIBQuery::Connection() const
 {
-    if (TIBDatabase* ib = ibDatabase(); ib && ib->Connected())
+    if (TIBDatabase* ib = IBDatabase(); ib && ib->Connected())
         return ib;
-    if (adoConnection_ && adoConnection_->Connected())
-        return adoConnection_;
+    if (ADOConnection() && ADOConnection()->Connected())
+        return ADOConnection();
     return nullptr;
 }
 
@@ -168,9 +162,9 @@ TSqlDialect TADOIBQuery::Dialect() const
 {
     if (TCustomConnection* c = Connection())
         return c->Dialect();
-    if (ibDatabase())
+    if (IBDatabase())
         return sdInterBase;
-    return adoConnection_ ? adoConnection_->Dialect() : sdGeneric;
+    return ADOConnection() ? ADOConnection()->Dialect() : sdGeneric;
 }
 
 AnsiString TADOIBQuery::ChosenSQL() const
@@ -193,9 +187,9 @@ AnsiString TADOIBQuery::ChosenSQL() const
 bool TADOIBQuery::ReadOnly() const
 {
     TCustomConnection* c = Connection();
-    if (c && c == adoConnection_)
+    if (c && c == ADOConnection())
         return lockType_ == ltReadOnly;
-    return transaction_ && transaction_->ReadOnly();
+    return Transaction() && Transaction()->ReadOnly();
 }
 
 TParams& TADOIBQuery::Params()
@@ -234,21 +228,6 @@ bool TADOIBQuery::IsEmpty() { return query_->IsEmpty(); }
 
 TDataSet* TADOIBQuery::Query() { return query_.get(); }
 
-void TADOIBQuery::SetADOConnection(TADOConnection* c)
-{
-    ReferTo(adoConnection_, c);
-}
-
-void TADOIBQuery::SetDataBase(TIBDatabase* d)
-{
-    ReferTo(dataBase_, d);
-}
-
-void TADOIBQuery::SetTransaction(TIBTransaction* t)
-{
-    ReferTo(transaction_, t);
-}
-
 void TADOIBQuery::SetDataSource(TDataSource* s)
 {
     ReferTo(dataSource_, s);
@@ -258,11 +237,9 @@ void TADOIBQuery::Notification(TComponent* component, bool removing)
 {
     if (!removing)
         return;
-    if (component == adoConnection_ || component == ibDatabase())
+    if (component == ADOConnection() || component == IBDatabase())
         Close(); // nothing reads through a connection that is going
-    Forget(adoConnection_, component);
-    Forget(dataBase_, component);
-    Forget(transaction_, component);
+    ForgetConnection(component);
     Forget(dataSource_, component);
 }
 
@@ -291,7 +268,7 @@ static const EnumTable kExecuteOptions = {{"eoAsyncExecute", eoAsyncExecute},
 BEGIN_CLASS(TADOIBQuery)
     .Property("Active", &TADOIBQuery::SetActive)
     .Property("AutoCalcFields", &TADOIBQuery::SetAutoCalcFields)
-    .Reference("ADOConnection", &TADOIBQuery::SetADOConnection)
+    .Reference("ADOConnection", &TConnectionReferences::SetADOConnection)
     .Property("ADOCacheSize", &TADOIBQuery::SetADOCacheSize)
     .Enum("ADOCursorLocation", &TADOIBQuery::SetADOCursorLocation, kCursorLocations)
     .Enum("ADOCursorType", &TADOIBQuery::SetADOCursorType, kCursorTypes)
@@ -302,8 +279,8 @@ BEGIN_CLASS(TADOIBQuery)
     .Set("ADOExecuteOptions", &TADOIBQuery::SetADOExecuteOptions, kExecuteOptions)
     .Property("ADOFiltered", &TADOIBQuery::SetADOFiltered)
     .Property("ADOPrepared", &TADOIBQuery::SetADOPrepared)
-    .Reference("DataBase", &TADOIBQuery::SetDataBase)
-    .Reference("Transaction", &TADOIBQuery::SetTransaction)
+    .Reference("DataBase", &TConnectionReferences::SetDataBase)
+    .Reference("Transaction", &TConnectionReferences::SetTransaction)
     .Property("CachedUpdates", &TADOIBQuery::SetCachedUpdates)
     .Custom("Constraints",
             [](TADOIBQuery&, const FormValue& v, TReaderContext& ctx) {
@@ -320,8 +297,8 @@ BEGIN_CLASS(TADOIBQuery)
     .Strings("SQL_IB", &TADOIBQuery::SQL_IB)
     .Custom("ParamData",
             [](TADOIBQuery& q, const FormValue& v, TReaderContext& ctx) { q.ReadParamData(v, ctx); })
-    .Object("Query", &TADOIBQuery::Query)
+    .Object("Query", &TADOIBQuery::Query);
 END_CLASS
 
-BEGIN_CLASS(TADOIBStringField)
+BEGIN_CLASS(TADOIBStringField);
 END_CLASS

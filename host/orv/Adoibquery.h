@@ -19,7 +19,7 @@ using TExecuteOptions = int; // bit set of TExecuteOption
 
 class TADOIBDataSet;
 
-class TADOIBQuery : public TComponent {
+class TADOIBQuery : public TComponent, public TConnectionReferences {
     DECLARE_CLASS(TADOIBQuery, TComponent)
 public:
     explicit TADOIBQuery(TComponent* owner);
@@ -57,12 +57,6 @@ public:
     // InterBase: a read-only transaction).
     bool ReadOnly() const;
 
-    TADOConnection* ADOConnection() const { return adoConnection_; }
-    void SetADOConnection(TADOConnection* c);
-    TIBDatabase* DataBase() const { return dataBase_; }
-    void SetDataBase(TIBDatabase* d);
-    TIBTransaction* Transaction() const { return transaction_; }
-    void SetTransaction(TIBTransaction* t);
     TDataSource* DataSource() const { return dataSource_; }
     void SetDataSource(TDataSource* s);
 
@@ -101,16 +95,11 @@ public:
     void ReadParamData(const FormValue& collection, TReaderContext& ctx);
 
 private:
-    TIBDatabase* ibDatabase() const;
-
     TStrings sql_, sqlOracle_, sqlMssql_, sqlIb_;
     TParams params_;
     AnsiString parsedText_; // the text the parameter list last followed
     bool paramCheck_ = true;
     std::unique_ptr<TADOIBDataSet> query_;
-    TADOConnection* adoConnection_ = nullptr;
-    TIBDatabase* dataBase_ = nullptr;
-    TIBTransaction* transaction_ = nullptr;
     TDataSource* dataSource_ = nullptr;
 
     int maxRecords_ = 0, cacheSize_ = 1;

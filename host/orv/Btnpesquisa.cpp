@@ -75,5 +75,5 @@ BEGIN_CLASS(TBtnPesquisa)
     .Reference("DataSource", &TBtnPesquisa::SetDataSource)
     .Event("OnBeforePesq", &TBtnPesquisa::OnBeforePesq)
     .Event("OnAfterPesq", &TBtnPesquisa::OnAfterPesq)
-    .Property("EmptyError", &TBtnPesquisa::SetEmptyError)
+    .Property("EmptyError", &TBtnPesquisa::SetEmptyError);
 END_CLASS

@@ -74,5 +74,5 @@ BEGIN_CLASS(TDateEditPlus)
     .Property("ValidDateColor", &TDateEditPlus::SetValidDateColor)
     .Object("ButtonBitmap", &TDateEditPlus::ButtonBitmap)
     .Strings("NomeSemana", &TDateEditPlus::NomeSemana)
-    .Property("SaveTime", &TDateEditPlus::SetSaveTime)
+    .Property("SaveTime", &TDateEditPlus::SetSaveTime);
 END_CLASS

@@ -13,5 +13,5 @@ AnsiString TMessages::Msg(const AnsiString& key) const
 }
 
 BEGIN_CLASS(TMessages)
-    .Strings("Messages", &TMessages::Messages)
+    .Strings("Messages", &TMessages::Messages);
 END_CLASS

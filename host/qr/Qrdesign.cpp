@@ -27,24 +27,12 @@ TReportViewer& viewer()
 
 } // namespace
 
-TReportDesignerDialog::TReportDesignerDialog(TComponent* owner) : TComponent(owner) {}
+TReportDesignerDialog::TReportDesignerDialog(TComponent* owner)
+    : TComponent(owner), TConnectionReferences(static_cast<TComponent&>(*this))
+{
+}
 
 TReportDesignerDialog::~TReportDesignerDialog() = default;
-
-void TReportDesignerDialog::SetADOConnection(TADOConnection* c)
-{
-    ReferTo(adoConnection_, c);
-}
-
-void TReportDesignerDialog::SetDataBase(TIBDatabase* d)
-{
-    ReferTo(dataBase_, d);
-}
-
-void TReportDesignerDialog::SetTransaction(TIBTransaction* t)
-{
-    ReferTo(transaction_, t);
-}
 
 void TReportDesignerDialog::SetSaveDialog(TSaveDialog* d)
 {
@@ -55,21 +43,19 @@ void TReportDesignerDialog::Notification(TComponent* component, bool removing)
 {
     if (!removing)
         return;
-    Forget(adoConnection_, component);
-    Forget(dataBase_, component);
-    Forget(transaction_, component);
+    ForgetConnection(component);
     Forget(saveDialog_, component);
 }
 
 std::unique_ptr<TReportJob> TReportDesignerDialog::Start(const AnsiString& definitionPath)
 {
     TReportDefinition definition = LoadReportDefinition(definitionPath);
-    TReportConnections connections{adoConnection_, dataBase_, transaction_};
+    TReportConnections connections{ADOConnection(), DataBase(), Transaction()};
     std::unique_ptr<TIBTransaction> readOnly;
-    if (dataBase_ && !(transaction_ && transaction_->ReadOnly())) {
+    if (DataBase() && !(Transaction() && Transaction()->ReadOnly())) {
         readOnly = std::make_unique<TIBTransaction>(nullptr);
         readOnly->Params()->Lines = {"read", "read_committed", "rec_version", "nowait"};
-        readOnly->SetDefaultDatabase(dataBase_);
+        readOnly->SetDefaultDatabase(DataBase());
         connections.Transaction = readOnly.get();
     }
     std::unique_ptr<TReportRun> run =
@@ -166,12 +152,12 @@ std::string ReportSaveName(const std::string& name, const AnsiString& chosenType
 }
 
 BEGIN_CLASS(TReportDesignerDialog)
-    .Reference("ADOConnection", &TReportDesignerDialog::SetADOConnection)
-    .Reference("DataBase", &TReportDesignerDialog::SetDataBase)
-    .Reference("Transaction", &TReportDesignerDialog::SetTransaction)
+    .Reference("ADOConnection", &TConnectionReferences::SetADOConnection)
+    .Reference("DataBase", &TConnectionReferences::SetDataBase)
+    .Reference("Transaction", &TConnectionReferences::SetTransaction)
     .Reference("SaveDialog", &TReportDesignerDialog::SetSaveDialog)
-    .Event("BeforeGetQueryParams", &TReportDesignerDialog::BeforeGetQueryParams)
+    .Event("BeforeGetQueryParams", &TReportDesignerDialog::BeforeGetQueryParams);
 END_CLASS
 
-BEGIN_CLASS(TNetConnection)
+BEGIN_CLASS(TNetConnection);
 END_CLASS

@@ -3,6 +3,7 @@
 // ReportDefinition.h) on the host's connections into laid-out documents and hands them to the
 // backend to preview, print, save or edit.
 #include "Classes.h"
+#include "Connections.h"
 #include "Params.h"
 #include "ReportDocument.h"
 #include "ReportViewer.h"
@@ -11,9 +12,6 @@
 #include <functional>
 #include <memory>
 
-class TADOConnection;
-class TIBDatabase;
-class TIBTransaction;
 class TSaveDialog;
 
 // Raised with the parameter list of the report's query just before the query runs. The flag
@@ -22,21 +20,15 @@ class TSaveDialog;
 // are bound as NULL.
 using TBeforeGetQueryParamsEvent = std::function<void(TParams* Params, bool& flag)>;
 
-class TReportDesignerDialog : public TComponent {
+// The connections the report queries run on are taken as TADOIBQuery takes them; a transaction
+// that is not read-only is replaced, for report queries, by a read-only one of the kit's own on
+// the same database.
+class TReportDesignerDialog : public TComponent, public TConnectionReferences {
     DECLARE_CLASS(TReportDesignerDialog, TComponent)
 public:
     explicit TReportDesignerDialog(TComponent* owner);
     ~TReportDesignerDialog() override;
 
-    // The connections the report queries run on, as TADOIBQuery takes them.
-    TADOConnection* ADOConnection() const { return adoConnection_; }
-    void SetADOConnection(TADOConnection* c);
-    TIBDatabase* DataBase() const { return dataBase_; }
-    void SetDataBase(TIBDatabase* d);
-    // A transaction that is not read-only is replaced, for report queries, by a read-only one of
-    // the kit's own on the same database.
-    TIBTransaction* Transaction() const { return transaction_; }
-    void SetTransaction(TIBTransaction* t);
     // The dialog SaveAs asks the file name with; one of the component's own when not set.
     TSaveDialog* SaveDialog() const { return saveDialog_; }
     void SetSaveDialog(TSaveDialog* d);
@@ -70,9 +62,6 @@ public:
 private:
     TSaveDialog* saveDialogInUse();
 
-    TADOConnection* adoConnection_ = nullptr;
-    TIBDatabase* dataBase_ = nullptr;
-    TIBTransaction* transaction_ = nullptr;
     TSaveDialog* saveDialog_ = nullptr;
     TSaveDialog* ownSaveDialog_ = nullptr;
 };

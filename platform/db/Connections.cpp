@@ -402,7 +402,7 @@ template <typename T> static void ignoreValue(T&, const FormValue&, TReaderConte
 
 BEGIN_CLASS(TCustomConnection)
     .Property("Connected", &TCustomConnection::SetConnected)
-    .Custom("LoginPrompt", ignoreValue<TCustomConnection>)
+    .Custom("LoginPrompt", ignoreValue<TCustomConnection>);
 END_CLASS
 
 BEGIN_CLASS(TADOConnection)
@@ -413,18 +413,29 @@ BEGIN_CLASS(TADOConnection)
     .Property("UserName", &TADOConnection::SetUserName)
     .Property("Password", &TADOConnection::SetPassword)
     .Property("ConnectOptions", &TADOConnection::SetConnectOptions)
-    .Property("DialectName", &TADOConnection::SetDialectName)
+    .Property("DialectName", &TADOConnection::SetDialectName);
 END_CLASS
 
 BEGIN_CLASS(TIBDatabase)
     .Property("DatabaseName", &TIBDatabase::SetDatabaseName)
     .Strings("Params", &TIBDatabase::Params)
     .Property("SQLDialect", &TIBDatabase::SetSQLDialect)
-    .Reference("DefaultTransaction", &TIBDatabase::SetDefaultTransaction)
+    .Reference("DefaultTransaction", &TIBDatabase::SetDefaultTransaction);
 END_CLASS
 
 BEGIN_CLASS(TIBTransaction)
     .Reference("DefaultDatabase", &TIBTransaction::SetDefaultDatabase)
     .Strings("Params", &TIBTransaction::Params)
-    .Custom("Active", ignoreValue<TIBTransaction>)
+    .Custom("Active", ignoreValue<TIBTransaction>);
 END_CLASS
+
+void TConnectionReferences::ForgetConnection(const TComponent* gone)
+{
+    auto forget = [gone](auto*& field) {
+        if (field && static_cast<const TComponent*>(field) == gone)
+            field = nullptr;
+    };
+    forget(adoConnection_);
+    forget(dataBase_);
+    forget(transaction_);
+}

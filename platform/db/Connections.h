@@ -178,3 +178,36 @@ private:
     TIBDatabase* defaultDatabase_ = nullptr;
     TStrings params_;
 };
+
+// The connection references of a component that reads through the host's data module: the
+// InterBase path (DataBase, Transaction) or the ADO path (ADOConnection). A component takes it as
+// a second base, publishes the three setters and passes its Notification on to ForgetConnection.
+class TConnectionReferences {
+public:
+    TADOConnection* ADOConnection() const { return adoConnection_; }
+    void SetADOConnection(TADOConnection* c) { refer(adoConnection_, c); }
+    TIBDatabase* DataBase() const { return dataBase_; }
+    void SetDataBase(TIBDatabase* d) { refer(dataBase_, d); }
+    TIBTransaction* Transaction() const { return transaction_; }
+    void SetTransaction(TIBTransaction* t) { refer(transaction_, t); }
+    // DataBase, or else the transaction's default database.
+    TIBDatabase* IBDatabase() const { return dataBase_ ? dataBase_ : transaction_ ? transaction_->DefaultDatabase() : nullptr; }
+
+protected:
+    explicit TConnectionReferences(TComponent& self) : self_(self) {}
+    ~TConnectionReferences() = default;
+    void ForgetConnection(const TComponent* gone);
+
+private:
+    template <typename T> void refer(T*& field, T* value)
+    {
+        field = value;
+        if (value)
+            self_.FreeNotification(value);
+    }
+
+    TComponent& self_;
+    TADOConnection* adoConnection_ = nullptr;
+    TIBDatabase* dataBase_ = nullptr;
+    TIBTransaction* transaction_ = nullptr;
+};

@@ -412,16 +412,16 @@ BEGIN_CLASS(TField)
     .Property("Size", &TField::SetSize)
     .Property("Visible", &TField::SetVisible)
     .Property("DisplayWidth", &TField::SetDisplayWidth)
-    .Event("OnGetText", &TField::OnGetText)
+    .Event("OnGetText", &TField::OnGetText);
 END_CLASS
 
-BEGIN_CLASS(TStringField)
+BEGIN_CLASS(TStringField);
 END_CLASS
 
-BEGIN_CLASS(TDataSet)
+BEGIN_CLASS(TDataSet);
 END_CLASS
 
 BEGIN_CLASS(TDataSource)
     .Reference("DataSet", &TDataSource::SetDataSet)
-    .Custom("AutoEdit", [](TDataSource&, const FormValue&, TReaderContext&) {})
+    .Custom("AutoEdit", [](TDataSource&, const FormValue&, TReaderContext&) {});
 END_CLASS

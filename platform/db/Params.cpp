@@ -215,5 +215,5 @@ BEGIN_CLASS(TParam)
     .Enum("DataType", &TParam::SetDataType, kFieldTypes)
     .Enum("ParamType", &TParam::SetParamType, kParamTypes)
     .Property("Value", &TParam::SetAsString)
-    .Custom("Size", [](TParam&, const FormValue&, TReaderContext&) {})
+    .Custom("Size", [](TParam&, const FormValue&, TReaderContext&) {});
 END_CLASS

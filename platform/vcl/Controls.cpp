@@ -350,15 +350,15 @@ BEGIN_CLASS(TControl)
     .Property("ShowHint", &TControl::SetShowHint)
     .Property("ParentShowHint", &TControl::SetParentShowHint)
     .Property("HelpContext", &TControl::SetHelpContext)
-    .Event("OnClick", &TControl::OnClick)
+    .Event("OnClick", &TControl::OnClick);
 END_CLASS
 
-BEGIN_CLASS(TGraphicControl)
+BEGIN_CLASS(TGraphicControl);
 END_CLASS
 
 BEGIN_CLASS(TWinControl)
     .Property("TabOrder", &TWinControl::SetTabOrder)
     .Property("TabStop", &TWinControl::SetTabStop)
     .Event("OnEnter", &TWinControl::OnEnter)
-    .Event("OnExit", &TWinControl::OnExit)
+    .Event("OnExit", &TWinControl::OnExit);
 END_CLASS

@@ -100,12 +100,12 @@ BEGIN_CLASS(TPanel)
     .Enum("BevelOuter", &TPanel::SetBevelOuter, kBevelCuts)
     .Custom("BorderWidth", ignoreValue<TPanel>)
     .Custom("Alignment", ignoreValue<TPanel>)
-    .Custom("Align", ignoreValue<TPanel>)
+    .Custom("Align", ignoreValue<TPanel>);
 END_CLASS
 
 BEGIN_CLASS(TBevel)
     .Enum("Shape", &TBevel::SetShape, kBevelShapes)
-    .Enum("Style", &TBevel::SetStyle, kBevelStyles)
+    .Enum("Style", &TBevel::SetStyle, kBevelStyles);
 END_CLASS
 
 BEGIN_CLASS(TSpeedButton)
@@ -118,16 +118,16 @@ BEGIN_CLASS(TSpeedButton)
         if (!s)
             ctx.Error("'" + text + "' names no key");
         b.SetShortCut(s);
-    })
+    });
 END_CLASS
 
 BEGIN_CLASS(TMenuItem)
     .Property("Caption", &TMenuItem::SetCaption)
     .Property("Enabled", &TMenuItem::SetEnabled)
-    .Event("OnClick", &TMenuItem::OnClick)
+    .Event("OnClick", &TMenuItem::OnClick);
 END_CLASS
 
-BEGIN_CLASS(TPopupMenu)
+BEGIN_CLASS(TPopupMenu);
 END_CLASS
 
 BEGIN_CLASS(TSaveDialog)
@@ -135,5 +135,5 @@ BEGIN_CLASS(TSaveDialog)
     .Property("Filter", &TSaveDialog::SetFilter)
     .Property("FileName", &TSaveDialog::SetFileName)
     .Property("Title", &TSaveDialog::SetTitle)
-    .Custom("Options", ignoreValue<TSaveDialog>)
+    .Custom("Options", ignoreValue<TSaveDialog>);
 END_CLASS

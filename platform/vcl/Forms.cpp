@@ -457,10 +457,10 @@ BEGIN_CLASS(TCustomForm)
     .Event("OnDeactivate", &TCustomForm::OnDeactivate)
     .Event("OnShow", &TCustomForm::OnShow)
     .Event("OnDestroy", &TCustomForm::OnDestroy)
-    .Event("OnClose", &TCustomForm::OnClose)
+    .Event("OnClose", &TCustomForm::OnClose);
 END_CLASS
 
-BEGIN_CLASS(TForm)
+BEGIN_CLASS(TForm);
 END_CLASS
 
 BEGIN_CLASS(TDataModule)
@@ -468,8 +468,8 @@ BEGIN_CLASS(TDataModule)
     .Custom("Height", [](TDataModule&, const FormValue&, TReaderContext&) {})
     .Custom("Width", [](TDataModule&, const FormValue&, TReaderContext&) {})
     .Event("OnCreate", &TDataModule::OnCreate)
-    .Event("OnDestroy", &TDataModule::OnDestroy)
+    .Event("OnDestroy", &TDataModule::OnDestroy);
 END_CLASS
 
-BEGIN_CLASS(TApplication)
+BEGIN_CLASS(TApplication);
 END_CLASS

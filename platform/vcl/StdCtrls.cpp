@@ -239,7 +239,7 @@ BEGIN_CLASS(TLabel)
     .Property("AutoSize", &TLabel::SetAutoSize)
     .Custom("Transparent", ignoreValue)
     .Custom("Layout", ignoreValue)
-    .Custom("Alignment", ignoreValue)
+    .Custom("Alignment", ignoreValue);
 END_CLASS
 
 BEGIN_CLASS(TCustomEdit)
@@ -250,22 +250,22 @@ BEGIN_CLASS(TCustomEdit)
     .Custom("ParentCtl3D", ignoreValue)
     .Custom("BorderStyle", ignoreValue)
     .Custom("CharCase", ignoreValue)
-    .Event("OnChange", &TCustomEdit::OnChange)
+    .Event("OnChange", &TCustomEdit::OnChange);
 END_CLASS
 
-BEGIN_CLASS(TEdit)
+BEGIN_CLASS(TEdit);
 END_CLASS
 
 BEGIN_CLASS(TMaskEdit)
-    .Property("EditMask", &TMaskEdit::SetEditMask)
+    .Property("EditMask", &TMaskEdit::SetEditMask);
 END_CLASS
 
-BEGIN_CLASS(TGroupBox)
+BEGIN_CLASS(TGroupBox);
 END_CLASS
 
 BEGIN_CLASS(TRadioButton)
     .Property("Checked", &TRadioButton::SetChecked)
-    .Custom("Alignment", ignoreValue)
+    .Custom("Alignment", ignoreValue);
 END_CLASS
 
 static const EnumTable kComboStyles = {{"csDropDown", csDropDown}, {"csSimple", csSimple},
@@ -284,5 +284,5 @@ BEGIN_CLASS(TComboBox)
     .Property("Text", &TComboBox::SetText)
     .Enum("Style", &TComboBox::SetStyle, kComboStyles)
     .Custom("ItemHeight", ignoreValue)
-    .Event("OnChange", &TComboBox::OnChange)
+    .Event("OnChange", &TComboBox::OnChange);
 END_CLASS

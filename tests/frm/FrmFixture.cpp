@@ -73,7 +73,7 @@ void TfrmTeste::rpddPadraoBeforeGetQueryParams(TParams* Params, bool&)
 
 BEGIN_CLASS(TfrmTeste)
     .Method("FormCreate", &TfrmTeste::FormCreate)
-    .Method("rpddPadraoBeforeGetQueryParams", &TfrmTeste::rpddPadraoBeforeGetQueryParams)
+    .Method("rpddPadraoBeforeGetQueryParams", &TfrmTeste::rpddPadraoBeforeGetQueryParams);
 END_CLASS
 
 void FrmFixture::SetUpTestSuite()

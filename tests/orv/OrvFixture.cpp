@@ -60,7 +60,7 @@ void TTestForm::qryClienteNRINSJURCLIEGetText(TField*, AnsiString& Text, bool)
 BEGIN_CLASS(TTestForm)
     .Method("btnFilialBeforePesq", &TTestForm::btnFilialBeforePesq)
     .Method("btnFilialAfterPesq", &TTestForm::btnFilialAfterPesq)
-    .Method("qryClienteNRINSJURCLIEGetText", &TTestForm::qryClienteNRINSJURCLIEGetText)
+    .Method("qryClienteNRINSJURCLIEGetText", &TTestForm::qryClienteNRINSJURCLIEGetText);
 END_CLASS
 
 OrvTest::OrvTest()

@@ -35,12 +35,12 @@ BEGIN_CLASS(TfrmBase)
     .Field("panTop", &TfrmBase::panTop)
     .Field("edtName", &TfrmBase::edtName)
     .Method("FormCreate", &TfrmBase::FormCreate)
-    .Method("edtNameExit", &TfrmBase::edtNameExit)
+    .Method("edtNameExit", &TfrmBase::edtNameExit);
 END_CLASS
 
 BEGIN_CLASS(TfrmDerived)
     .Field("medCode", &TfrmDerived::medCode)
-    .Method("FormCreate", &TfrmDerived::FormCreate)
+    .Method("FormCreate", &TfrmDerived::FormCreate);
 END_CLASS
 
 const char kBase[] = R"(object frmBase: TfrmBase

@@ -2,7 +2,7 @@
 // Building a class's metaclass: its published properties, methods and fields.
 //   BEGIN_CLASS(TLabel)
 //       .Property("Caption", &TLabel::SetCaption)
-//       .Reference("FocusControl", &TLabel::SetFocusControl)
+//       .Reference("FocusControl", &TLabel::SetFocusControl);
 //   END_CLASS
 #include "Classes.h"
 #include "FormParser.h"
@@ -55,9 +55,8 @@ public:
     template <typename B, typename Arg> ClassBuilder& Property(const char* name, void (B::*set)(Arg))
     {
         using V = std::decay_t<Arg>;
-        return add(name, [set](T& t, const FormValue& v, TReaderContext& ctx) {
-            (t.*set)(detail::ReadValue<V>(v, ctx));
-        });
+        return add(name,
+                   [set](T& t, const FormValue& v, TReaderContext& ctx) { (t.*set)(detail::ReadValue<V>(v, ctx)); });
     }
 
     template <typename B, typename Arg>
@@ -69,8 +68,7 @@ public:
         });
     }
 
-    template <typename B, typename Arg>
-    ClassBuilder& Set(const char* name, void (B::*set)(Arg), const EnumTable& table)
+    template <typename B, typename Arg> ClassBuilder& Set(const char* name, void (B::*set)(Arg), const EnumTable& table)
     {
         using V = std::decay_t<Arg>;
         return add(name, [set, &table](T& t, const FormValue& v, TReaderContext& ctx) {
@@ -80,9 +78,8 @@ public:
 
     template <typename B> ClassBuilder& Binary(const char* name, void (B::*set)(const std::string&))
     {
-        return add(name, [set](T& t, const FormValue& v, TReaderContext& ctx) {
-            (t.*set)(detail::ReadBinary(v, ctx));
-        });
+        return add(name,
+                   [set](T& t, const FormValue& v, TReaderContext& ctx) { (t.*set)(detail::ReadBinary(v, ctx)); });
     }
 
     // A list property: the description's list replaces the whole list ("X" and "X.Strings").
@@ -172,6 +169,8 @@ public:
     }
 
     TMetaClass Build() { return std::move(meta_); }
+    // The table's statement ends with the builder itself: BEGIN_CLASS(T) .Field(...);
+    operator TMetaClass() { return Build(); }
 
 private:
     template <typename W> ClassBuilder& add(const char* name, W write)
@@ -186,11 +185,10 @@ private:
     TMetaClass meta_;
 };
 
-#define BEGIN_CLASS(T)                                                                                     \
-    const TMetaClass& T::StaticClass()                                                                     \
-    {                                                                                                      \
+#define BEGIN_CLASS(T)                                                                                                 \
+    const TMetaClass& T::StaticClass()                                                                                 \
+    {                                                                                                                  \
         static const TMetaClass meta = ClassBuilder<T>(#T)
-#define END_CLASS                                                                                          \
-        .Build();                                                                                          \
-        return meta;                                                                                       \
+#define END_CLASS                                                                                                      \
+    return meta;                                                                                                       \
     }

@@ -48,7 +48,7 @@ const TMetaClass& TObject::StaticClass()
     return meta;
 }
 
-BEGIN_CLASS(TPersistent)
+BEGIN_CLASS(TPersistent);
 END_CLASS
 
 AnsiString TStrings::Text() const
@@ -169,7 +169,7 @@ BEGIN_CLASS(TComponent)
     })
     .Custom("Top", [](TComponent& c, const FormValue& v, TReaderContext& ctx) {
         c.DesignTop = static_cast<int>(detail::ReadInteger(v, ctx));
-    })
+    });
 END_CLASS
 
 namespace {

@@ -84,9 +84,9 @@ BEGIN_CLASS(TFont)
     .Property("Size", &TFont::SetSize)
     .Set("Style", &TFont::SetStyle, kFontStyles)
     .Property("Color", &TFont::SetColor)
-    .Enum("Charset", &TFont::SetCharset, kCharsets)
+    .Enum("Charset", &TFont::SetCharset, kCharsets);
 END_CLASS
 
 BEGIN_CLASS(TBitmap)
-    .Binary("Data", &TBitmap::SetData)
+    .Binary("Data", &TBitmap::SetData);
 END_CLASS
