@@ -7,8 +7,8 @@
 #include "UserInput.h"
 
 #include <QFileInfo>
-#include <set>
 #include <ostream>
+#include <set>
 
 namespace {
 
@@ -76,8 +76,8 @@ BatchArguments ParseBatchArguments(const QStringList& args)
     for (int i = 0; i < args.size(); ++i) {
         const QString& flag = args[i];
         if (!flag.startsWith("--"))
-            throw EUsageError(Utf8ToAnsi(
-                (u("argumento inesperado '") + flag + u("'. Veja pedhost report --help.")).toStdString()));
+            throw EUsageError(
+                Utf8ToAnsi((u("argumento inesperado '") + flag + u("'. Veja pedhost report --help.")).toStdString()));
         if (i + 1 >= args.size())
             throw EUsageError(Utf8ToAnsi(
                 (u("a opção ") + flag + u(" precisa de um valor. Veja pedhost report --help.")).toStdString()));
@@ -91,15 +91,15 @@ BatchArguments ParseBatchArguments(const QStringList& args)
         else if (flag == "--out")
             a.out = QFileInfo(value).absoluteFilePath();
         else
-            throw EUsageError(Utf8ToAnsi(
-                (u("opção desconhecida ") + flag + u(". Veja pedhost report --help.")).toStdString()));
+            throw EUsageError(
+                Utf8ToAnsi((u("opção desconhecida ") + flag + u(". Veja pedhost report --help.")).toStdString()));
     }
     if (a.out.isEmpty())
         throw EUsageError(Utf8ToAnsi(u("falta --out ARQUIVO (.pdf, .csv, .html ou .xlsx).").toStdString()));
     const QString suffix = QFileInfo(a.out).suffix().toLower();
     if (suffix != "pdf" && suffix != "csv" && suffix != "html" && suffix != "xlsx")
-        throw EUsageError(
-            Utf8ToAnsi((u("--out ") + a.out + u(": o arquivo deve terminar em .pdf, .csv, .html ou .xlsx.")).toStdString()));
+        throw EUsageError(Utf8ToAnsi(
+            (u("--out ") + a.out + u(": o arquivo deve terminar em .pdf, .csv, .html ou .xlsx.")).toStdString()));
     return a;
 }
 

@@ -15,5 +15,4 @@ BatchArguments ParseBatchArguments(const QStringList& args);
 
 // Returns the exit status: 0 written (its path on out), 1 a check failed (its message on err),
 // 3 the database or a file could not be used.
-int RunBatchReport(const HostSettings& settings, const BatchArguments& arguments, std::ostream& out,
-                   std::ostream& err);
+int RunBatchReport(const HostSettings& settings, const BatchArguments& arguments, std::ostream& out, std::ostream& err);

@@ -35,8 +35,8 @@ CommandLine ParseCommandLine(QStringList args)
         }
     auto value = [&](int i) {
         if (i + 1 >= args.size() || args[i + 1].isEmpty())
-            throw EUsageError(Utf8ToAnsi(
-                (u("a opção ") + args[i] + u(" precisa de um valor. Veja pedhost --help.")).toStdString()));
+            throw EUsageError(
+                Utf8ToAnsi((u("a opção ") + args[i] + u(" precisa de um valor. Veja pedhost --help.")).toStdString()));
         return args[i + 1];
     };
     for (int i = 0; i < args.size();) {
@@ -84,10 +84,8 @@ QString UsageText(HostMode mode)
                  "Roda uma sessão roteirizada sem janela: um comando por linha (open, type, click, "
                  "answer, state, ...),\num objeto JSON por linha na saída. - lê a entrada padrão.\n") +
                u(kHostOptions) + u(kExitStatuses);
-    case HostMode::Db:
-        return u(DbCommandUsage()) + u(kHostOptions) + u(kExitStatuses);
-    case HostMode::Window:
-        break;
+    case HostMode::Db: return u(DbCommandUsage()) + u(kHostOptions) + u(kExitStatuses);
+    case HostMode::Window: break;
     }
     return u("Uso: pedhost [--open] [opções]\n"
              "      pedhost report ...   um relatório sem janela (pedhost report --help)\n"
@@ -107,7 +105,7 @@ QString CommandLineDate(const QString& option, const QString& value)
     const QRegularExpressionMatch m = iso.match(value);
     if (m.hasMatch())
         return m.captured(3) + '/' + m.captured(2) + '/' + m.captured(1);
-    throw EUsageError(Utf8ToAnsi((u("a data '") + value + u("' de ") + option +
-                                  u(" não está na forma dd/mm/aaaa nem aaaa-mm-dd."))
-                                     .toStdString()));
+    throw EUsageError(
+        Utf8ToAnsi((u("a data '") + value + u("' de ") + option + u(" não está na forma dd/mm/aaaa nem aaaa-mm-dd."))
+                       .toStdString()));
 }

@@ -15,8 +15,8 @@ struct CommandLine {
     bool Help = false; // --help or -h anywhere: print the mode's usage and stop
     bool Open = false; // --open: the dialog opens at start (window)
     std::optional<QString> DatabasePath, BranchCode, ReportDirectory; // --db, --branch, --reports
-    bool Bound = false;                                                // --bound
-    QStringList Rest;                                                  // the mode's own arguments
+    bool Bound = false;                                               // --bound
+    QStringList Rest;                                                 // the mode's own arguments
 };
 
 // EUsageError for an option without its value; paths come back absolute.

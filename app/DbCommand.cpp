@@ -15,10 +15,7 @@ std::string utf8(const AnsiString& text) { return AnsiToUtf8(text); }
 
 } // namespace
 
-const char* DbCommandUsage()
-{
-    return kUsage;
-}
+const char* DbCommandUsage() { return kUsage; }
 
 void PrintDatabaseFailure(const EDatabaseError& error, std::ostream& err)
 {

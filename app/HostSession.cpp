@@ -37,7 +37,6 @@ AnsiString branchName(TdtmDBGeral* module, const AnsiString& code)
     return query.next() ? TrimRight(FromQString(query.value(0).toString())) : AnsiString();
 }
 
-
 // The help pages: beside the program when installed, else the source tree's.
 QString helpDirectory()
 {

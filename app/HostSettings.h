@@ -14,7 +14,7 @@ constexpr size_t kBranchCodeWidth = 4;
 struct HostSettings {
     DatabaseSettings Database;
     AnsiString BranchCode = "0001"; // in the stored form of branch codes
-    bool Bound = false; // the order module bound to the current branch
+    bool Bound = false;             // the order module bound to the current branch
     QString ReportDirectory;
     QString Language;            // Interface/Language for Qt's dialogs; empty: see InterfaceLanguage
     bool CreateIfMissing = true; // a database path that does not exist gets the sample database

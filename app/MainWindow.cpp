@@ -5,11 +5,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QStyle>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QStyle>
 
 MainWindow::MainWindow() : area_(new QMdiArea(this))
 {
@@ -41,8 +41,9 @@ void MainWindow::openPartialOrders()
     try {
         session_->OpenDialog();
     } catch (const std::exception& e) {
-        const Failure f = DescribeFailure(e, QString::fromUtf8("O diálogo não pôde ser aberto. Veja os detalhes e "
-                                                               "tente de novo; se a falha voltar, reinicie o programa."));
+        const Failure f = DescribeFailure(e,
+                                          QString::fromUtf8("O diálogo não pôde ser aberto. Veja os detalhes e "
+                                                            "tente de novo; se a falha voltar, reinicie o programa."));
         LogToStandardError(f.Text, f.Detail);
         std::unique_ptr<QMessageBox> box = MakeMessageBox(TMessageKind::Error, Utf8ToAnsi(f.Text.toStdString()), this,
                                                           Utf8ToAnsi(f.Detail.toStdString()));

@@ -173,7 +173,8 @@ void ScriptRunner::RunLine(const std::string& line)
             const long long row = StrToIntDef(value, 0);
             if (!cancel && row < 1)
                 throw EScriptError("answer choose takes a row counted from 1, or cancel");
-            backend_.Queue(cancel ? TAnswer::MakeCancel(TAnswer::Choose) : TAnswer::MakeChoose(static_cast<size_t>(row)));
+            backend_.Queue(cancel ? TAnswer::MakeCancel(TAnswer::Choose)
+                                  : TAnswer::MakeChoose(static_cast<size_t>(row)));
         } else if (kind == "pick")
             backend_.Queue(cancel ? TAnswer::MakeCancel(TAnswer::Pick) : TAnswer::MakePick(splitCodes(value)));
         else if (kind == "text")

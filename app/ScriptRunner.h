@@ -10,10 +10,10 @@ class TCustomForm;
 
 // What the runner needs of the host: opening the dialog and finding it.
 struct ScriptHost {
-    std::function<void()> Open;                // the menu entry: IniProc through the dispatch
-    std::function<TCustomForm*()> Dialog;      // the open dialog, or null
-    std::function<bool()> DialogCreated;       // boIdCriado
-    std::function<AnsiString()> ClientList;    // the dialog's picked list
+    std::function<void()> Open;             // the menu entry: IniProc through the dispatch
+    std::function<TCustomForm*()> Dialog;   // the open dialog, or null
+    std::function<bool()> DialogCreated;    // boIdCriado
+    std::function<AnsiString()> ClientList; // the dialog's picked list
 };
 
 class EScriptError : public std::runtime_error {

@@ -78,7 +78,8 @@ int runScript(const HostSettings& settings, const QStringList& args)
         PrintDatabaseFailure(e, std::cerr);
         return ExitUnusable;
     } catch (const std::exception& e) {
-        const Failure f = DescribeFailure(e, u("A sessão não pôde ser iniciada: veja o detalhe, corrija e tente de novo."));
+        const Failure f = DescribeFailure(
+            e, u("A sessão não pôde ser iniciada: veja o detalhe, corrija e tente de novo."));
         LogToStandardError(f.Text, f.Detail);
         return ExitUnusable;
     }
@@ -126,13 +127,14 @@ int runWindow(const HostSettings& settings, bool openAtStart)
     backend.OnStatus = [&window](const QString& text) { window.statusBar()->showMessage(text); };
     std::unique_ptr<HostSession> session;
     try {
-        session = std::make_unique<HostSession>(settings, backend, [&window](const QString& text, const QString& detail) {
-            LogToStandardError(text, detail);
-            window.statusBar()->showMessage(text);
-        });
+        session = std::make_unique<HostSession>(settings, backend,
+                                                [&window](const QString& text, const QString& detail) {
+                                                    LogToStandardError(text, detail);
+                                                    window.statusBar()->showMessage(text);
+                                                });
     } catch (const std::exception& e) {
-        const Failure f = DescribeFailure(
-            e, u("O programa não pôde ser iniciado. Veja os detalhes, corrija o que eles apontam e abra o programa de novo."));
+        const Failure f = DescribeFailure(e, u("O programa não pôde ser iniciado. Veja os detalhes, corrija o que eles "
+                                               "apontam e abra o programa de novo."));
         LogToStandardError(f.Text, f.Detail);
         std::unique_ptr<QMessageBox> box = MakeMessageBox(TMessageKind::Error, ansi(f.Text), nullptr, ansi(f.Detail));
         box->setWindowTitle(u("Pedidos"));
@@ -182,8 +184,7 @@ int main(int argc, char** argv)
         if (line.Mode == HostMode::Report)
             batch = ParseBatchArguments(line.Rest);
         else if (line.Mode == HostMode::Window && !line.Rest.isEmpty())
-            throw EUsageError(
-                ansi(u("argumento desconhecido '") + line.Rest.first() + u("'. Veja pedhost --help.")));
+            throw EUsageError(ansi(u("argumento desconhecido '") + line.Rest.first() + u("'. Veja pedhost --help.")));
     } catch (const EUsageError& e) {
         return usageError(e);
     }
@@ -217,7 +218,8 @@ int main(int argc, char** argv)
         const Failure f = DescribeFailure(e, u("A configuração não pôde ser lida: corrija-a e tente de novo."));
         LogToStandardError(f.Text, f.Detail);
         if (!headless) {
-            std::unique_ptr<QMessageBox> box = MakeMessageBox(TMessageKind::Error, ansi(f.Text), nullptr, ansi(f.Detail));
+            std::unique_ptr<QMessageBox> box = MakeMessageBox(TMessageKind::Error, ansi(f.Text), nullptr,
+                                                              ansi(f.Detail));
             box->setWindowTitle(u("Pedidos"));
             box->exec();
         }
@@ -235,14 +237,10 @@ int main(int argc, char** argv)
                                InterfaceLanguage(QString()) + ".",
                            why);
     switch (line.Mode) {
-    case HostMode::Report:
-        return RunBatchReport(settings, batch, std::cout, std::cerr);
-    case HostMode::Script:
-        return runScript(settings, line.Rest);
-    case HostMode::Db:
-        return RunDbCommand(settings, line.Rest, std::cout, std::cerr);
-    case HostMode::Window:
-        break;
+    case HostMode::Report: return RunBatchReport(settings, batch, std::cout, std::cerr);
+    case HostMode::Script: return runScript(settings, line.Rest);
+    case HostMode::Db: return RunDbCommand(settings, line.Rest, std::cout, std::cerr);
+    case HostMode::Window: break;
     }
     return runWindow(settings, line.Open);
 }

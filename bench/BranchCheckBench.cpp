@@ -14,8 +14,7 @@
 
 #include <fstream>
 
-namespace
-{
+namespace {
 
 const AnsiString kBranch = "0002";
 
@@ -47,8 +46,7 @@ TADOIBQuery& branchQuery()
 {
     static TADOIBQuery* query = [] {
         auto* form = new TForm(Application);
-        ReadComponentText(form, "object frmBranchCheck: TForm\n" + branchQueryObjects() + "end\n",
-                          "Cli_Ped03400.dfm");
+        ReadComponentText(form, "object frmBranchCheck: TForm\n" + branchQueryObjects() + "end\n", "Cli_Ped03400.dfm");
         return Cast<TADOIBQuery>(form->FindComponent("qryFilial"));
     }();
     return *query;
@@ -82,7 +80,8 @@ void BranchCheck(benchmark::State& state)
     });
 }
 
-const QString kBranchSql = "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE ((CDFILIAL = ? ) OR (? = 'T')) ORDER BY CDFILIAL";
+const QString kBranchSql =
+    "SELECT CDFILIAL, NMFILIAL FROM FILIAL WHERE ((CDFILIAL = ? ) OR (? = 'T')) ORDER BY CDFILIAL";
 
 // The check's SELECT once through a Qt query: bound, run, the name read.
 void runBranchSql(QSqlQuery& query)

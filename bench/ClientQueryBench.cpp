@@ -14,24 +14,22 @@
 #include <cstdlib>
 #include <memory>
 
-namespace
-{
+namespace {
 
 constexpr int kClients = 100000;
 
-const char* const kClienteIb =
-    "SELECT\n"
-    "   CDCLIENTE,\n"
-    "   NRINSJURCLIE,\n"
-    "   NMRAZSOCCLIE,\n"
-    "   IDTPIJURCLIE\n"
-    "FROM\n"
-    "   CLIENTE,\n"
-    "   PARAM(:P_CDCLIENTE) P_CDCLIENTE\n"
-    "WHERE\n"
-    "   ((INSTR(P_CDCLIENTE.PARAM, CLIENTE.CDCLIENTE) <> 0)  OR (:P_TCDCLIENTE = 'T'))\n"
-    "ORDER BY\n"
-    "   CDCLIENTE";
+const char* const kClienteIb = "SELECT\n"
+                               "   CDCLIENTE,\n"
+                               "   NRINSJURCLIE,\n"
+                               "   NMRAZSOCCLIE,\n"
+                               "   IDTPIJURCLIE\n"
+                               "FROM\n"
+                               "   CLIENTE,\n"
+                               "   PARAM(:P_CDCLIENTE) P_CDCLIENTE\n"
+                               "WHERE\n"
+                               "   ((INSTR(P_CDCLIENTE.PARAM, CLIENTE.CDCLIENTE) <> 0)  OR (:P_TCDCLIENTE = 'T'))\n"
+                               "ORDER BY\n"
+                               "   CDCLIENTE";
 
 const char* const kPlainScan =
     "SELECT CDCLIENTE, NRINSJURCLIE, NMRAZSOCCLIE, IDTPIJURCLIE FROM CLIENTE ORDER BY CDCLIENTE";
@@ -122,18 +120,9 @@ QString twentyClients()
     return ";" + codes.join(';') + ";";
 }
 
-void PlainOrderedScan(benchmark::State& state)
-{
-    fetchAll(state, kPlainScan, {}, {});
-}
-void ClientIbAllClients(benchmark::State& state)
-{
-    fetchAll(state, kClienteIb, "", "T");
-}
-void ClientIbTwentyClients(benchmark::State& state)
-{
-    fetchAll(state, kClienteIb, twentyClients(), "");
-}
+void PlainOrderedScan(benchmark::State& state) { fetchAll(state, kPlainScan, {}, {}); }
+void ClientIbAllClients(benchmark::State& state) { fetchAll(state, kClienteIb, "", "T"); }
+void ClientIbTwentyClients(benchmark::State& state) { fetchAll(state, kClienteIb, twentyClients(), ""); }
 void ClientIbAllClientsDeclared8000(benchmark::State& state)
 {
     QString sql = QString(kClienteIb).replace("PARAM(:", "PARAM_8000(:").replace("INSTR(", "INSTR_8000(");

@@ -19,8 +19,7 @@
 #include <map>
 #include <string>
 
-namespace
-{
+namespace {
 
 const AnsiString kReport = AnsiString(PED_SOURCE_DIR) + "/data/reports/Ped03400.rpt";
 constexpr int kFirstScreen = 50;
@@ -37,8 +36,7 @@ template <typename F> void guarded(benchmark::State& state, F body)
 }
 
 // A forward-only query on a connection of the benchmark's own, through the same driver.
-class RawQuery
-{
+class RawQuery {
 public:
     RawQuery() : db_(OpenDatabase(ScaleSettings(), "bench_list_raw")) {}
     ~RawQuery()
@@ -80,8 +78,9 @@ void PlainOrderedScan(benchmark::State& state)
         RawQuery raw;
         size_t rows = 0;
         for (auto _ : state)
-            rows = raw.Read("SELECT CDCLIENTE, NRINSJURCLIE, NMRAZSOCCLIE, IDTPIJURCLIE FROM CLIENTE ORDER BY CDCLIENTE",
-                            {}, kFirstScreen);
+            rows = raw.Read(
+                "SELECT CDCLIENTE, NRINSJURCLIE, NMRAZSOCCLIE, IDTPIJURCLIE FROM CLIENTE ORDER BY CDCLIENTE", {},
+                kFirstScreen);
         state.counters["rows"] = static_cast<double>(rows);
     });
 }

@@ -27,8 +27,7 @@
 #include <thread>
 #include <vector>
 
-namespace
-{
+namespace {
 
 constexpr int kRunsPerClient = 3;
 

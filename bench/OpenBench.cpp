@@ -36,23 +36,19 @@
 #include <optional>
 #include <vector>
 
-namespace
-{
+namespace {
 
 // One widget of the equivalent tree.
 struct WidgetNode {
     QString qtClass, name, text;
     QRect geometry;
-    QStringList items;       // a combo box's
+    QStringList items;         // a combo box's
     std::optional<QFont> font; // set on the widget itself, not inherited
-    bool withButton = false; // a date edit's calendar button
+    bool withButton = false;   // a date edit's calendar button
     std::vector<WidgetNode> children;
 };
 
-QString q(const AnsiString& ansi)
-{
-    return QString::fromStdString(AnsiToUtf8(ansi));
-}
+QString q(const AnsiString& ansi) { return QString::fromStdString(AnsiToUtf8(ansi)); }
 
 WidgetNode nodeOf(TControl* c)
 {
@@ -187,8 +183,9 @@ QWidget* buildInCode(const WidgetNode& node, QWidget* parent)
     if (node.font)
         w->setFont(*node.font);
     if (node.withButton)
-        (new QToolButton(w))->setGeometry(node.geometry.width() - node.geometry.height(), 0, node.geometry.height(),
-                                          node.geometry.height());
+        (new QToolButton(w))
+            ->setGeometry(node.geometry.width() - node.geometry.height(), 0, node.geometry.height(),
+                          node.geometry.height());
     for (const WidgetNode& child : node.children)
         buildInCode(child, w);
     return w;
@@ -203,8 +200,7 @@ void settle()
     }
 }
 
-class OpenEnvironment
-{
+class OpenEnvironment {
 public:
     OpenEnvironment()
     {

@@ -21,8 +21,7 @@
 
 #include <map>
 
-namespace
-{
+namespace {
 
 const AnsiString kDefinition = std::string(PED_SOURCE_DIR) + "/data/reports/Ped03400.rpt";
 const AnsiString kBranch = "0001";
@@ -143,8 +142,8 @@ void ReportResidentGrowth(benchmark::State& state)
 TReportDocument documentOf(size_t pages)
 {
     static const TReportDefinition def = LoadReportDefinition(kDefinition);
-    const std::vector<AnsiString> columns = {"CDCLIENTE",  "NMRAZSOCCLIE", "NRPEDIDO", "DTPEDIDO", "NRITEM",
-                                             "DSPRODUTO",  "QTPEDIDA",     "QTATENDIDA", "QTPENDENTE"};
+    const std::vector<AnsiString> columns = {"CDCLIENTE", "NMRAZSOCCLIE", "NRPEDIDO",   "DTPEDIDO",  "NRITEM",
+                                             "DSPRODUTO", "QTPEDIDA",     "QTATENDIDA", "QTPENDENTE"};
     TParams params;
     params.CreateParam(ftString, "P_CDFILIAL", ptInput)->SetAsString(kBranch);
     TReportDocument document;
@@ -156,7 +155,8 @@ TReportDocument documentOf(size_t pages)
         std::snprintf(code, sizeof code, "%06lld", client + 1);
         layout.AddRow({AnsiString(code), AnsiString("Cliente de teste ") + code, r / 3 + 1,
                        TDateTime(EncodeDate(2026, 9, 1).Value + static_cast<double>(r % 90)), r % 3 + 1,
-                       AnsiString("Produto de teste"), 10.0 + static_cast<double>(r % 7), 3.5, 6.5 + static_cast<double>(r % 7)});
+                       AnsiString("Produto de teste"), 10.0 + static_cast<double>(r % 7), 3.5,
+                       6.5 + static_cast<double>(r % 7)});
     }
     layout.Finish();
     return document;

@@ -37,8 +37,7 @@
 #include <optional>
 #include <string>
 
-namespace
-{
+namespace {
 
 const std::string kSourceDir = PED_SOURCE_DIR;
 const AnsiString kReportDefinition = kSourceDir + "/data/reports/Ped03400.rpt";
@@ -53,18 +52,11 @@ QDate reportTo()
     DecodeDate(ScaleReferenceDate(), year, month, day);
     return QDate(year, month, day);
 }
-QDate reportFrom()
-{
-    return QDate(reportTo().year(), reportTo().month(), 1).addMonths(-2);
-}
-TDateTime toDateTime(QDate d)
-{
-    return EncodeDate(d.year(), d.month(), d.day());
-}
+QDate reportFrom() { return QDate(reportTo().year(), reportTo().month(), 1).addMonths(-2); }
+TDateTime toDateTime(QDate d) { return EncodeDate(d.year(), d.month(), d.day()); }
 
 // The form the dialog's client query is read into: its get-text handler does what the dialog's does.
-class TScaleForm : public TForm
-{
+class TScaleForm : public TForm {
     DECLARE_CLASS(TScaleForm, TForm)
 public:
     using TForm::TForm;
@@ -103,8 +95,7 @@ std::string clientQueryObjects()
     return objects;
 }
 
-class ScaleEnvironment
-{
+class ScaleEnvironment {
 public:
     ScaleEnvironment() : settings_(ScaleDatabase())
     {
@@ -113,8 +104,7 @@ public:
         scope_.emplace(backend_);
         TdtmDBGeral* module = CreateDataModule(settings_);
         auto* form = new TScaleForm(Application);
-        ReadComponentText(form, "object frmScale: TScaleForm\n" + clientQueryObjects() + "end\n",
-                          "Cli_Ped03400.dfm");
+        ReadComponentText(form, "object frmScale: TScaleForm\n" + clientQueryObjects() + "end\n", "Cli_Ped03400.dfm");
         cliente_ = Cast<TADOIBQuery>(form->FindComponent("qryCliente"));
         designer_ = new TReportDesignerDialog(Application);
         designer_->SetADOConnection(module->adcGeral);
@@ -380,8 +370,7 @@ BENCHMARK(ReportPed03400)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(ReportQueryAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ClientList200)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-BEGIN_CLASS(TScaleForm)
-    .Method("qryClienteNRINSJURCLIEGetText", &TScaleForm::qryClienteNRINSJURCLIEGetText);
+BEGIN_CLASS(TScaleForm).Method("qryClienteNRINSJURCLIEGetText", &TScaleForm::qryClienteNRINSJURCLIEGetText);
 END_CLASS
 
 } // namespace

@@ -17,8 +17,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace
-{
+namespace {
 
 // Named anew whenever the generated data changes, so that a file of older data is never reused.
 const QString kFileName = "scale-2.fdb";
@@ -34,9 +33,9 @@ const QDate kReferenceDate(2026, 11, 30);
 void insertRows(QSqlDatabase& db, QDate reference)
 {
     SampleInserter inserter(db);
-    GenerateSampleRows(reference, {kScaleClients, kScaleOrders, kScaleMaxItems},
-                       {[&](const SampleClient& c) { inserter.Insert(c); },
-                        [&](const SampleOrder& o) { inserter.Insert(o); }});
+    GenerateSampleRows(
+        reference, {kScaleClients, kScaleOrders, kScaleMaxItems},
+        {[&](const SampleClient& c) { inserter.Insert(c); }, [&](const SampleOrder& o) { inserter.Insert(o); }});
 }
 
 // Indexes made on empty tables keep the selectivity of empty tables until told otherwise.
@@ -117,8 +116,7 @@ DatabaseSettings makeScaleDatabase()
     CreateSampleDatabase(building, ScaleReferenceDate());
     fill(building);
     if (!QFile::rename(building.Path, settings.Path))
-        throw EDatabaseError("Cannot rename " + FromQString(building.Path) + " to " +
-                             FromQString(settings.Path));
+        throw EDatabaseError("Cannot rename " + FromQString(building.Path) + " to " + FromQString(settings.Path));
     std::fprintf(stderr, "bench_scale: made in %.0f s\n", static_cast<double>(timer.elapsed()) / 1000);
     return settings;
 }

@@ -232,8 +232,8 @@ void TfrmRelPedParcAtend::rpddPadraoBeforeGetQueryParams(TParams* Params, bool&)
     if (ExistParam(Params, "P_DTPEDFIN"))
         Params->ParamByName("P_DTPEDFIN")->SetAsDateTime(depDtPedFin->GetDate());
     if (ExistParam(Params, "L_CLIENTE"))
-        Params->ParamByName("L_CLIENTE")->SetAsString(rbtTodosCliente->Checked() ? AnsiString("T")
-                                                                                 : Trim(stListaCliente));
+        Params->ParamByName("L_CLIENTE")
+            ->SetAsString(rbtTodosCliente->Checked() ? AnsiString("T") : Trim(stListaCliente));
 }
 
 using T = TfrmRelPedParcAtend;

@@ -25,23 +25,13 @@
 extern const PackageResource DatabaseSchemaScript[];
 extern const PackageResource FirebirdRoutinesScript[];
 
-namespace
-{
+namespace {
 
-AnsiString toAnsi(const QString& text)
-{
-    return Utf8ToAnsi(text.toUtf8().toStdString());
-}
+AnsiString toAnsi(const QString& text) { return Utf8ToAnsi(text.toUtf8().toStdString()); }
 
-QString fromAnsi(const std::string& text)
-{
-    return QString::fromStdString(AnsiToUtf8(text));
-}
+QString fromAnsi(const std::string& text) { return QString::fromStdString(AnsiToUtf8(text)); }
 
-QString driverName(DatabaseKind kind)
-{
-    return kind == DatabaseKind::Firebird ? "QIBASE" : "QSQLITE";
-}
+QString driverName(DatabaseKind kind) { return kind == DatabaseKind::Firebird ? "QIBASE" : "QSQLITE"; }
 
 // A file we can see: always for SQLite, for Firebird unless a server holds it.
 bool isLocalFile(const DatabaseSettings& settings)
@@ -49,10 +39,7 @@ bool isLocalFile(const DatabaseSettings& settings)
     return settings.Kind == DatabaseKind::SQLite || settings.Host.isEmpty();
 }
 
-QString quoted(const QString& text)
-{
-    return QString::fromUtf8("“") + text + QString::fromUtf8("”");
-}
+QString quoted(const QString& text) { return QString::fromUtf8("“") + text + QString::fromUtf8("”"); }
 
 [[noreturn]] void unusable(const QString& message, const QString& details = {})
 {
@@ -63,8 +50,8 @@ QString quoted(const QString& text)
 void makeOwnFolder(const std::string& path)
 {
     auto fail = [&](const char* what, int error) {
-        throw EDatabaseError(Format("Cannot use the Firebird folder %s: %s%s",
-                                    {path, what, error ? std::strerror(error) : ""}));
+        throw EDatabaseError(
+            Format("Cannot use the Firebird folder %s: %s%s", {path, what, error ? std::strerror(error) : ""}));
     };
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
@@ -105,20 +92,21 @@ void placeLink(const std::string& target, const std::string& link)
     if (::symlink(target.c_str(), temporary.c_str()) != 0 || ::rename(temporary.c_str(), link.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        throw EDatabaseError(Format("Cannot link %s in the Firebird configuration folder: %s",
-                                    {link, std::strerror(error)}));
+        throw EDatabaseError(
+            Format("Cannot link %s in the Firebird configuration folder: %s", {link, std::strerror(error)}));
     }
 }
 
 void copyWhenChanged(const std::string& source, const std::string& copy)
 {
     const QFileInfo from(QString::fromStdString(source)), to(QString::fromStdString(copy));
-    if (!from.exists() || (to.exists() && !to.isSymLink() && to.size() == from.size() &&
-                           to.lastModified() >= from.lastModified()))
+    if (!from.exists() ||
+        (to.exists() && !to.isSymLink() && to.size() == from.size() && to.lastModified() >= from.lastModified()))
         return;
     const QString temporary = QString::fromStdString(copy + ".new" + std::to_string(::getpid()));
     QFile::remove(temporary);
-    if (!QFile::copy(from.filePath(), temporary) || ::rename(QFile::encodeName(temporary).constData(), copy.c_str()) != 0) {
+    if (!QFile::copy(from.filePath(), temporary) ||
+        ::rename(QFile::encodeName(temporary).constData(), copy.c_str()) != 0) {
         QFile::remove(temporary);
         throw EDatabaseError(Format("Cannot copy %s into the Firebird configuration folder", {source}));
     }
@@ -151,8 +139,8 @@ void prepareEngineFolder(const std::string& folder)
     if (!current.open(QIODevice::ReadOnly) || current.readAll() != config) {
         QSaveFile file(configPath);
         if (!file.open(QIODevice::WriteOnly) || file.write(config) != config.size() || !file.commit())
-            throw EDatabaseError(Format("Cannot write %s: %s", {folder + "/firebird.conf",
-                                                                toAnsi(file.errorString())}));
+            throw EDatabaseError(
+                Format("Cannot write %s: %s", {folder + "/firebird.conf", toAnsi(file.errorString())}));
     }
     const std::string aliases = folder + "/databases.conf";
     if (const int fd = ::open(aliases.c_str(), O_WRONLY | O_CREAT, 0600); fd >= 0)
@@ -269,10 +257,7 @@ template <class Work> void withConnection(const DatabaseSettings& settings, Work
     QSqlDatabase::removeDatabase(name);
 }
 
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // A local database built beside its place under a temporary name, then moved there in one step:
 // an interrupted run leaves only the temporary file, which nothing opens.
@@ -361,7 +346,8 @@ QString DatabaseTarget(const DatabaseSettings& settings)
         const QString host = settings.Port > 0 ? settings.Host + "/" + QString::number(settings.Port) : settings.Host;
         return host + ":" + settings.Path;
     }
-    return settings.Path.isEmpty() ? settings.Path : QDir::toNativeSeparators(QFileInfo(settings.Path).absoluteFilePath());
+    return settings.Path.isEmpty() ? settings.Path
+                                   : QDir::toNativeSeparators(QFileInfo(settings.Path).absoluteFilePath());
 }
 
 EDatabaseUnusable::EDatabaseUnusable(const QString& message, const QString& details)
@@ -382,8 +368,8 @@ EDatabaseUnusable DescribeDatabaseFailure(const DatabaseSettings& settings, cons
     QString message;
     if (!isLocalFile(settings) &&
         has({"unable to complete network request", "failed to establish a connection", "connection refused",
-             "connection shutdown", "error reading data from the connection",
-             "error writing data to the connection", "connection lost", "network"}))
+             "connection shutdown", "error reading data from the connection", "error writing data to the connection",
+             "connection lost", "network"}))
         message = QString::fromUtf8("Não foi possível conectar ao servidor de banco de dados %1. Verifique se o "
                                     "servidor está em execução e confira Database/Host e Database/Port em "
                                     "pedhost.ini.")
@@ -406,8 +392,8 @@ EDatabaseUnusable DescribeDatabaseFailure(const DatabaseSettings& settings, cons
                                     "opção --db; para criar um banco novo use \"pedhost db init\".")
                       .arg(where);
     else if (has({"not a valid database", "file is not a database", "consistency check", "is not defined",
-                  "file size is less than expected", "malformed", "unsupported on-disk structure",
-                  "wrong page type", "checksum", "corrupt", "\"read\" operation"}))
+                  "file size is less than expected", "malformed", "unsupported on-disk structure", "wrong page type",
+                  "checksum", "corrupt", "\"read\" operation"}))
         message = QString::fromUtf8("O arquivo %1 não é um banco de dados utilizável: está danificado ou não é "
                                     "um banco de dados. Restaure uma cópia de segurança ou crie um banco novo "
                                     "com \"pedhost db init\".")
@@ -423,8 +409,7 @@ void EnsureFirebirdLockFolder()
 {
     if (const char* lock = std::getenv("FIREBIRD_LOCK"); !lock || !*lock) {
         std::string folder;
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-            runtime && *runtime && QFileInfo(runtime).isDir())
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && QFileInfo(runtime).isDir())
             folder = std::string(runtime) + "/ped03400-firebird";
         else if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache && cache[0] == '/')
             folder = std::string(cache) + "/ped03400/firebird-lock";
@@ -436,8 +421,7 @@ void EnsureFirebirdLockFolder()
     if (const char* root = std::getenv("FIREBIRD"); !root || !*root) {
         // Beside the lock folder, by the same rule, so that every process of the user finds the same one.
         std::string folder;
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-            runtime && *runtime && QFileInfo(runtime).isDir())
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && QFileInfo(runtime).isDir())
             folder = std::string(runtime) + "/ped03400-firebird-conf";
         else if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache && cache[0] == '/')
             folder = std::string(cache) + "/ped03400/firebird-conf";
@@ -506,8 +490,7 @@ QSqlDatabase OpenDatabase(const DatabaseSettings& settings, const QString& conne
                 // SQLite opens anything; only a first read shows whether the file is a database.
                 QSqlQuery probe(database);
                 const bool firebird = settings.Kind == DatabaseKind::Firebird;
-                if (probe.exec(firebird ? "SELECT 1 FROM RDB$DATABASE"
-                                        : "SELECT COUNT(*) FROM sqlite_master") &&
+                if (probe.exec(firebird ? "SELECT 1 FROM RDB$DATABASE" : "SELECT COUNT(*) FROM sqlite_master") &&
                     (firebird || probe.exec("PRAGMA foreign_keys = ON")))
                     return database;
                 error = probe.lastError().text();

@@ -48,8 +48,8 @@ QString MissingTable(const QSqlDatabase& database);
 void MakePrivateFolder(const QString& path);
 
 struct InitOptions {
-    bool Sample = false;    // the sample branches, clients and orders too
-    bool Force = false;     // replace a database that already has the tables
+    bool Sample = false;              // the sample branches, clients and orders too
+    bool Force = false;               // replace a database that already has the tables
     TDateTime ReferenceDate = Date(); // the sample's orders fall in the twelve months up to this day
 };
 struct InitResult {

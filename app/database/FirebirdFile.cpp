@@ -6,13 +6,9 @@
 
 #include <ibase.h>
 
-namespace
-{
+namespace {
 
-AnsiString toAnsi(const QString& text)
-{
-    return Utf8ToAnsi(text.toUtf8().toStdString());
-}
+AnsiString toAnsi(const QString& text) { return Utf8ToAnsi(text.toUtf8().toStdString()); }
 
 // The value itself is left out of the message: it may be the password.
 void requireQuotable(const QString& value, const char* what, const QString& path)
@@ -39,10 +35,7 @@ std::string statusText(const ISC_STATUS* status)
     return text;
 }
 
-bool failed(const ISC_STATUS* status)
-{
-    return status[0] == 1 && status[1] != 0;
-}
+bool failed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
 
 } // namespace
 
@@ -54,8 +47,8 @@ void CreateFirebirdFile(const DatabaseSettings& settings)
     requireQuotable(settings.Password, "a senha", settings.Path);
 
     const QString target = DatabaseTarget(settings);
-    const QByteArray sql = "CREATE DATABASE '" + QFile::encodeName(target) + "' USER '" +
-                           settings.User.toUtf8() + "' PASSWORD '" + settings.Password.toUtf8() +
+    const QByteArray sql = "CREATE DATABASE '" + QFile::encodeName(target) + "' USER '" + settings.User.toUtf8() +
+                           "' PASSWORD '" + settings.Password.toUtf8() +
                            "' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252";
 
     ISC_STATUS_ARRAY status{};
@@ -63,8 +56,8 @@ void CreateFirebirdFile(const DatabaseSettings& settings)
     isc_tr_handle transaction = 0;
     isc_dsql_execute_immediate(status, &database, &transaction, 0, sql.constData(), SQL_DIALECT_V6, nullptr);
     if (failed(status))
-        throw EDatabaseError(Format("Cannot create the Firebird database %s: %s",
-                                    {toAnsi(target), Utf8ToAnsi(statusText(status))}));
+        throw EDatabaseError(
+            Format("Cannot create the Firebird database %s: %s", {toAnsi(target), Utf8ToAnsi(statusText(status))}));
 
     std::string closeError;
     if (transaction != 0) {
@@ -76,6 +69,6 @@ void CreateFirebirdFile(const DatabaseSettings& settings)
     if (closeError.empty() && failed(status))
         closeError = statusText(status);
     if (!closeError.empty())
-        throw EDatabaseError(Format("Cannot close the new Firebird database %s: %s",
-                                    {toAnsi(target), Utf8ToAnsi(closeError)}));
+        throw EDatabaseError(
+            Format("Cannot close the new Firebird database %s: %s", {toAnsi(target), Utf8ToAnsi(closeError)}));
 }

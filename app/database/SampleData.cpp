@@ -9,12 +9,10 @@
 #include <array>
 #include <random>
 
-namespace
-{
+namespace {
 
 // std::mt19937's sequence is fixed by the standard; the distributions are not, so we map by hand.
-class SampleRandom
-{
+class SampleRandom {
 public:
     explicit SampleRandom(unsigned seed) : engine_(seed) {}
     int Below(int n) { return static_cast<int>(engine_() % static_cast<unsigned>(n)); }
@@ -24,13 +22,12 @@ private:
     std::mt19937 engine_;
 };
 
-const std::array<const char*, 20> kFirstNames = {"João",      "Maria",     "José",  "Ana",      "Antônio",
-                                                 "Francisca", "Carlos",    "Luíza", "Paulo",    "Márcia",
-                                                 "Sebastião", "Conceição", "Fábio", "Patrícia", "André",
-                                                 "Letícia",   "Rogério",   "Vânia", "Roberto",  "Helena"};
-const std::array<const char*, 18> kSurnames = {
-    "Silva", "Santos",    "Oliveira", "Souza",   "Pereira", "Lima",      "Gonçalves", "Araújo",  "Ribeiro",
-    "Costa", "Magalhães", "Assunção", "Brandão", "Simões",  "Guimarães", "Falcão",    "Moreira", "Barbosa"};
+const std::array<const char*, 20> kFirstNames = {
+    "João",      "Maria",     "José",  "Ana",      "Antônio", "Francisca", "Carlos",  "Luíza", "Paulo",   "Márcia",
+    "Sebastião", "Conceição", "Fábio", "Patrícia", "André",   "Letícia",   "Rogério", "Vânia", "Roberto", "Helena"};
+const std::array<const char*, 18> kSurnames = {"Silva",     "Santos", "Oliveira",  "Souza",  "Pereira",   "Lima",
+                                               "Gonçalves", "Araújo", "Ribeiro",   "Costa",  "Magalhães", "Assunção",
+                                               "Brandão",   "Simões", "Guimarães", "Falcão", "Moreira",   "Barbosa"};
 const std::array<const char*, 12> kCompanyTrades = {"Comércio de Alimentos",
                                                     "Distribuidora de Bebidas",
                                                     "Indústria de Móveis",
@@ -73,10 +70,7 @@ const std::array<Product, 20> kProducts = {{{"Arroz tipo 1 5kg", false},
                                             {"Batata inglesa", true},
                                             {"Café em grão", true}}};
 
-QString utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+QString utf8(const char* text) { return QString::fromUtf8(text); }
 
 // Brazilian registration check digits (modulo 11) over the digits so far, with the given weights.
 int checkDigit(const QString& digits, const std::vector<int>& weights)
@@ -153,8 +147,8 @@ SampleItem makeItem(SampleRandom& random, int number)
 
 [[noreturn]] void fail(const char* what, const QSqlQuery& query)
 {
-    throw EDatabaseError(Format("Cannot insert the sample %s: %s",
-                                {what, Utf8ToAnsi(query.lastError().text().toStdString())}));
+    throw EDatabaseError(
+        Format("Cannot insert the sample %s: %s", {what, Utf8ToAnsi(query.lastError().text().toStdString())}));
 }
 
 void prepare(QSqlQuery& query, const char* sql, const char* what)
@@ -201,10 +195,8 @@ void GenerateSampleRows(QDate referenceDate, const SampleSize& size, const Sampl
 SampleData GenerateSampleData(QDate referenceDate)
 {
     SampleData data;
-    data.Branches = {{"0001", "Matriz"},
-                     {"0002", "Filial Campinas"},
-                     {"0003", "Filial Santos"},
-                     {"0010", "Filial Curitiba"}};
+    data.Branches = {
+        {"0001", "Matriz"}, {"0002", "Filial Campinas"}, {"0003", "Filial Santos"}, {"0010", "Filial Curitiba"}};
     GenerateSampleRows(referenceDate, SampleSize{},
                        {[&](const SampleClient& c) { data.Clients.push_back(c); },
                         [&](const SampleOrder& o) { data.Orders.push_back(o); }});
@@ -277,6 +269,6 @@ void InsertSampleData(QSqlDatabase& database, const SampleData& data)
         throw;
     }
     if (!database.commit())
-        throw EDatabaseError(Format("Cannot commit the sample data: %s",
-                                    {Utf8ToAnsi(database.lastError().text().toStdString())}));
+        throw EDatabaseError(
+            Format("Cannot commit the sample data: %s", {Utf8ToAnsi(database.lastError().text().toStdString())}));
 }

@@ -2,8 +2,7 @@
 
 #include "Exceptions.h"
 
-namespace
-{
+namespace {
 
 bool isSetTerm(std::string_view statement, std::string& newTerminator)
 {

@@ -11,8 +11,8 @@ public:
     using TDataModule::TDataModule;
     ~TdtmDBGeral() override;
 
-    TADOConnection* adcGeral = nullptr;   // SQLite or any other Qt driver
-    TIBDatabase* dtbGeral = nullptr;      // Firebird
+    TADOConnection* adcGeral = nullptr; // SQLite or any other Qt driver
+    TIBDatabase* dtbGeral = nullptr;    // Firebird
     TIBTransaction* ibtGeral = nullptr;
 };
 

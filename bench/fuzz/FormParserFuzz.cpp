@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace
-{
+namespace {
 
 void checkLines(const std::vector<FormProperty>& properties);
 

@@ -39,7 +39,7 @@ AnsiString TfrmDadosGerRel::ChosenDefinition() const
 {
     const int i = cbbReportNames->ItemIndex();
     return i >= 0 && i < static_cast<int>(definitions_.size()) ? definitions_[static_cast<size_t>(i)].Path
-                                                                : AnsiString();
+                                                               : AnsiString();
 }
 
 AnsiString TfrmDadosGerRel::requireChosen() const
@@ -107,14 +107,14 @@ void TfrmDadosGerRel::editDefinition(const AnsiString& path)
 // A new definition of this report code, from the chosen one when asked and there is one.
 void TfrmDadosGerRel::newReport(bool basedOnChosen)
 {
-    const std::optional<AnsiString> title =
-        Application->Backend().PromptText(msgPadrao->Msg("NovoCaption"), msgPadrao->Msg("NovoPrompt"), "");
+    const std::optional<AnsiString> title = Application->Backend().PromptText(msgPadrao->Msg("NovoCaption"),
+                                                                              msgPadrao->Msg("NovoPrompt"), "");
     if (!title || Trim(*title).empty())
         return;
     const AnsiString chosen = basedOnChosen ? ChosenDefinition() : AnsiString();
     const AnsiString basedOn = chosen.empty() ? AnsiString() : ReadReportFile(chosen);
-    const AnsiString path =
-        CreateReportDefinition(ReportDirectory(), ReportCode(), Trim(*title), chosen.empty() ? nullptr : &basedOn);
+    const AnsiString path = CreateReportDefinition(ReportDirectory(), ReportCode(), Trim(*title),
+                                                   chosen.empty() ? nullptr : &basedOn);
     FillReportNames(path);
     editDefinition(path);
 }

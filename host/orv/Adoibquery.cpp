@@ -92,9 +92,8 @@ std::vector<AnsiString> TADOIBDataSet::InternalOpen()
     SetName(query_.Name()); // the data set's own messages name the query
     TCustomConnection* connection = query_.Connection();
     if (!connection)
-        fail(query_.ADOConnection() || query_.DataBase() || query_.Transaction()
-                 ? "its database is not connected"
-                 : "no database connection is set");
+        fail(query_.ADOConnection() || query_.DataBase() || query_.Transaction() ? "its database is not connected"
+                                                                                 : "no database connection is set");
     const AnsiString text = query_.ChosenSQL();
     if (Trim(text).empty())
         fail("the query has no text");
@@ -145,7 +144,10 @@ bool TADOIBDataSet::FetchRow(std::vector<TValue>& row)
 }
 
 TADOIBQuery::TADOIBQuery(TComponent* owner)
-    : TComponent(owner), TConnectionReferences(static_cast<TComponent&>(*this)), query_(std::make_unique<TADOIBDataSet>(*this)) {}
+    : TComponent(owner), TConnectionReferences(static_cast<TComponent&>(*this)),
+      query_(std::make_unique<TADOIBDataSet>(*this))
+{
+}
 
 TADOIBQuery::~TADOIBQuery() = default;
 
@@ -228,10 +230,7 @@ bool TADOIBQuery::IsEmpty() { return query_->IsEmpty(); }
 
 TDataSet* TADOIBQuery::Query() { return query_.get(); }
 
-void TADOIBQuery::SetDataSource(TDataSource* s)
-{
-    ReferTo(dataSource_, s);
-}
+void TADOIBQuery::SetDataSource(TDataSource* s) { ReferTo(dataSource_, s); }
 
 void TADOIBQuery::Notification(TComponent* component, bool removing)
 {
@@ -252,11 +251,15 @@ void TADOIBStringField::SetParentComponent(TComponent* parent)
 }
 
 static const EnumTable kCursorLocations = {{"clUseServer", clUseServer}, {"clUseClient", clUseClient}};
-static const EnumTable kCursorTypes = {{"ctUnspecified", ctUnspecified}, {"ctOpenForwardOnly", ctOpenForwardOnly},
-                                       {"ctKeyset", ctKeyset},           {"ctDynamic", ctDynamic},
+static const EnumTable kCursorTypes = {{"ctUnspecified", ctUnspecified},
+                                       {"ctOpenForwardOnly", ctOpenForwardOnly},
+                                       {"ctKeyset", ctKeyset},
+                                       {"ctDynamic", ctDynamic},
                                        {"ctStatic", ctStatic}};
-static const EnumTable kLockTypes = {{"ltUnspecified", ltUnspecified}, {"ltReadOnly", ltReadOnly},
-                                     {"ltPessimistic", ltPessimistic}, {"ltOptimistic", ltOptimistic},
+static const EnumTable kLockTypes = {{"ltUnspecified", ltUnspecified},
+                                     {"ltReadOnly", ltReadOnly},
+                                     {"ltPessimistic", ltPessimistic},
+                                     {"ltOptimistic", ltOptimistic},
                                      {"ltBatchOptimistic", ltBatchOptimistic}};
 static const EnumTable kMarshalOptions = {{"moMarshalAll", moMarshalAll},
                                           {"moMarshalModifiedOnly", moMarshalModifiedOnly}};
@@ -295,8 +298,7 @@ BEGIN_CLASS(TADOIBQuery)
     .Strings("SQL_ORACLE", &TADOIBQuery::SQL_ORACLE)
     .Strings("SQL_MSSQL", &TADOIBQuery::SQL_MSSQL)
     .Strings("SQL_IB", &TADOIBQuery::SQL_IB)
-    .Custom("ParamData",
-            [](TADOIBQuery& q, const FormValue& v, TReaderContext& ctx) { q.ReadParamData(v, ctx); })
+    .Custom("ParamData", [](TADOIBQuery& q, const FormValue& v, TReaderContext& ctx) { q.ReadParamData(v, ctx); })
     .Object("Query", &TADOIBQuery::Query);
 END_CLASS
 

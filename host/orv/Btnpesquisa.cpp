@@ -7,15 +7,9 @@
 
 TBtnPesquisa::TBtnPesquisa(TComponent* owner) : TSpeedButton(owner) {}
 
-void TBtnPesquisa::SetAssociate(TWinControl* c)
-{
-    ReferTo(associate_, c);
-}
+void TBtnPesquisa::SetAssociate(TWinControl* c) { ReferTo(associate_, c); }
 
-void TBtnPesquisa::SetDataSource(TDataSource* s)
-{
-    ReferTo(dataSource_, s);
-}
+void TBtnPesquisa::SetDataSource(TDataSource* s) { ReferTo(dataSource_, s); }
 
 void TBtnPesquisa::Notification(TComponent* component, bool removing)
 {

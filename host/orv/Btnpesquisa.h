@@ -25,8 +25,8 @@ public:
 
     // A disabled button does nothing. Otherwise OnClick runs; then, with a DataSource, the search:
     // OnBeforePesq, the data set opened when closed, EmptyError shown and the silent abort when
-    // it has no row (the abort alone when EmptyError is ""), else the list; a chosen row becomes the data set's current row and
-    // OnAfterPesq runs. A cancelled list ends the search quietly.
+    // it has no row (the abort alone when EmptyError is ""), else the list; a chosen row becomes the data set's current
+    // row and OnAfterPesq runs. A cancelled list ends the search quietly.
     void Click() override;
     // F4 or Alt+Down in the associated control opens the search, as a click would.
     bool IsShortCut(TKey key, TShiftState shift, const TWinControl* focused) const override;

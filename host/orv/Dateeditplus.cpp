@@ -5,7 +5,15 @@
 TDateEditPlus::TDateEditPlus(TComponent* owner) : TMaskEdit(owner)
 {
     SetEditMask("!99/99/9999;1;_");
-    nomeSemana_.Lines = {"Domingo", "Segunda", "Ter\xE7" "a", "Quarta", "Quinta", "Sexta", "S\xE1" "bado"};
+    nomeSemana_.Lines = {"Domingo",
+                         "Segunda",
+                         "Ter\xE7"
+                         "a",
+                         "Quarta",
+                         "Quinta",
+                         "Sexta",
+                         "S\xE1"
+                         "bado"};
     buttonBitmap_.OnChange = [this] { Changed(TChange::Glyph); };
 }
 

@@ -12,6 +12,5 @@ AnsiString TMessages::Msg(const AnsiString& key) const
     throw EInvalidOperation((Name().empty() ? ClassName() : Name()) + ": no message with the key '" + key + "'");
 }
 
-BEGIN_CLASS(TMessages)
-    .Strings("Messages", &TMessages::Messages);
+BEGIN_CLASS(TMessages).Strings("Messages", &TMessages::Messages);
 END_CLASS

@@ -12,10 +12,7 @@ HostBranch& hostBranch()
 }
 } // namespace
 
-void SetHostBranch(const AnsiString& code, const AnsiString& name, bool bound)
-{
-    hostBranch() = {code, name, bound};
-}
+void SetHostBranch(const AnsiString& code, const AnsiString& name, bool bound) { hostBranch() = {code, name, bound}; }
 
 bool ModuFili() { return hostBranch().Bound; }
 

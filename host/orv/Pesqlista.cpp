@@ -37,11 +37,15 @@ std::optional<AnsiString> ListRoutineFailure(const AnsiString& databaseText)
                              names(databaseText, "SE_LISTA") || names(databaseText, "JSON_EACH");
     std::optional<AnsiString> message;
     if (names(databaseText, "LISTA_CLIENTE_INVALIDA"))
-        message = "A lista de clientes tem um c\xF3" "digo mais longo que um c\xF3" "digo de cliente. "
+        message = "A lista de clientes tem um c\xF3"
+                  "digo mais longo que um c\xF3"
+                  "digo de cliente. "
                   "Escolha os clientes de novo na lista.";
     else if (unknown && listRoutine)
-        message = "O banco de dados n\xE3" "o tem as rotinas das listas de clientes (PARAM, INSTR, "
-                  "LISTA_CLIENTE, SE_TODOS e SE_LISTA). Pe\xE7" "a ao administrador que as instale com o arquivo "
+        message = "O banco de dados n\xE3"
+                  "o tem as rotinas das listas de clientes (PARAM, INSTR, "
+                  "LISTA_CLIENTE, SE_TODOS e SE_LISTA). Pe\xE7"
+                  "a ao administrador que as instale com o arquivo "
                   "data/firebird-routines.sql do programa.";
     if (message)
         std::fprintf(stderr, "%s\n", AnsiToUtf8(databaseText).c_str());
@@ -54,9 +58,8 @@ void PesquisaLista(TDataSource* source, const AnsiString& keyField, const AnsiSt
     (void)flag;
     TDataSet* dataSet = source ? source->DataSet() : nullptr;
     if (!dataSet)
-        throw EInvalidOperation("PesquisaLista: " +
-                                (source ? "the data source " + source->Name() + " has no data set"
-                                        : AnsiString("no data source")));
+        throw EInvalidOperation("PesquisaLista: " + (source ? "the data source " + source->Name() + " has no data set"
+                                                            : AnsiString("no data source")));
     const size_t bar = titleText.find('|');
     const AnsiString title = titleText.substr(0, bar);
     const AnsiString emptyMessage = bar == AnsiString::npos ? AnsiString() : titleText.substr(bar + 1);

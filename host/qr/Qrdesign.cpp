@@ -34,10 +34,7 @@ TReportDesignerDialog::TReportDesignerDialog(TComponent* owner)
 
 TReportDesignerDialog::~TReportDesignerDialog() = default;
 
-void TReportDesignerDialog::SetSaveDialog(TSaveDialog* d)
-{
-    ReferTo(saveDialog_, d);
-}
+void TReportDesignerDialog::SetSaveDialog(TSaveDialog* d) { ReferTo(saveDialog_, d); }
 
 void TReportDesignerDialog::Notification(TComponent* component, bool removing)
 {
@@ -58,8 +55,8 @@ std::unique_ptr<TReportJob> TReportDesignerDialog::Start(const AnsiString& defin
         readOnly->SetDefaultDatabase(DataBase());
         connections.Transaction = readOnly.get();
     }
-    std::unique_ptr<TReportRun> run =
-        TReportRun::Start(std::move(definition), connections, std::move(readOnly), BeforeGetQueryParams);
+    std::unique_ptr<TReportRun> run = TReportRun::Start(std::move(definition), connections, std::move(readOnly),
+                                                        BeforeGetQueryParams);
     if (!run)
         Abort();
     return run;

@@ -6,8 +6,8 @@
 #include "Connections.h"
 #include "Params.h"
 #include "ReportDocument.h"
-#include "ReportViewer.h"
 #include "ReportFiles.h" // the report directory setting and the definition files
+#include "ReportViewer.h"
 
 #include <functional>
 #include <memory>

@@ -19,7 +19,8 @@ std::vector<TextLine> splitLines(std::string_view text)
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line = text.substr(start,
+                                            end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         lines.push_back({number++, line});
@@ -63,7 +64,8 @@ std::vector<AnsiString> splitFields(std::string_view line, char separator)
     size_t start = 0;
     while (true) {
         size_t bar = line.find(separator, start);
-        fields.push_back(Trim(line.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start)));
+        fields.push_back(
+            Trim(line.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start)));
         if (bar == std::string_view::npos)
             return fields;
         start = bar + 1;
@@ -161,7 +163,8 @@ private:
                     lookup = &l;
             if (!lookup)
                 lookup = &def_.Lookups.emplace_back(TReportLookup{lookupName, "", "", "", "", line});
-            AnsiString* target = dialectText(line, dialect, lookup->Sql, lookup->SqlIB, lookup->SqlOracle, lookup->SqlMSSQL);
+            AnsiString* target = dialectText(line, dialect, lookup->Sql, lookup->SqlIB, lookup->SqlOracle,
+                                             lookup->SqlMSSQL);
             int first = 0;
             *target = sqlText(line, begin, end, first);
             if (dialect.empty())
@@ -446,8 +449,8 @@ private:
             if (declared(lookup.Name))
                 fail(lookup.Line, "lookup " + lookup.Name + " has the name of a parameter of the query");
             if (lookup.Sql.empty())
-                fail(lookup.Line, "lookup " + lookup.Name + " needs a text for any database: [Lookup " +
-                                      lookup.Name + "]");
+                fail(lookup.Line,
+                     "lookup " + lookup.Name + " needs a text for any database: [Lookup " + lookup.Name + "]");
             for (const AnsiString* sql : {&lookup.Sql, &lookup.SqlIB, &lookup.SqlOracle, &lookup.SqlMSSQL})
                 for (const AnsiString& n : ParseParamMarkers(*sql).Names)
                     if (!declared(n))
@@ -519,7 +522,8 @@ std::optional<TReportHeading> ReadReportHeading(std::string_view text)
 AnsiString NewReportDefinitionText(const AnsiString& code, const AnsiString& title, const AnsiString* basedOn)
 {
     AnsiString oneLine = title;
-    std::replace_if(oneLine.begin(), oneLine.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        oneLine.begin(), oneLine.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     if (basedOn) {
         AnsiString out;
         bool inReport = false, replaced = false;
@@ -537,8 +541,12 @@ AnsiString NewReportDefinitionText(const AnsiString& code, const AnsiString& tit
     }
     return "; A new report: write its query, its columns and its header.\n"
            "[Report]\n"
-           "Code = " + code + "\n"
-           "Title = " + oneLine + "\n"
+           "Code = " +
+           code +
+           "\n"
+           "Title = " +
+           oneLine +
+           "\n"
            "\n"
            "[Query]\n"
            "SELECT CDFILIAL, NMFILIAL\n"

@@ -48,7 +48,8 @@ TReportListing ListReportDefinitions(const AnsiString& directory, const AnsiStri
     QDir dir(toQt(directory));
     if (directory.empty() || !dir.exists())
         return listing;
-    const QStringList names = dir.entryList({QString("*") + kReportExtension}, QDir::Files | QDir::Readable, QDir::Name);
+    const QStringList names = dir.entryList({QString("*") + kReportExtension}, QDir::Files | QDir::Readable,
+                                            QDir::Name);
     for (const QString& name : names) {
         const AnsiString path = fromQt(dir.filePath(name));
         try {

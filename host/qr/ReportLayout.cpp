@@ -74,8 +74,8 @@ struct TotalColumn {
 
 class TReportLayout::Impl {
 public:
-    Impl(const TReportDefinition& def, const std::vector<AnsiString>& columns, const TParams& params,
-         TDateTime printed, TReportDocument& doc)
+    Impl(const TReportDefinition& def, const std::vector<AnsiString>& columns, const TParams& params, TDateTime printed,
+         TReportDocument& doc)
         : def_(def), columns_(columns), params_(params), printed_(printed), doc_(doc)
     {
         doc_.Title = def_.Title;
@@ -135,14 +135,16 @@ private:
                 if (SameText(c.Field, piece.Text))
                     title = c.Title;
             if (title == piece.Text && !caption.empty())
-                title = SameText(piece.Text, def_.Group->Field) ? "C\xF3" "d. " + caption : caption;
+                title = SameText(piece.Text, def_.Group->Field) ? "C\xF3"
+                                                                  "d. " +
+                                                                      caption
+                                                                : caption;
             doc_.GroupColumns.push_back(title);
             groupNames_.push_back(static_cast<int>(column - columns_.begin()));
         }
     }
 
 public:
-
     void AddRow(const std::vector<TValue>& row)
     {
         if (!started_)
@@ -278,7 +280,10 @@ private:
         line(kLeft, y_, kRight, y_);
         y_ += 1;
         if (!groupHeader_.empty() && !first)
-            groupRow(groupHeader_ + " (continua" "\xE7\xE3" "o)", false);
+            groupRow(groupHeader_ + " (continua"
+                                    "\xE7\xE3"
+                                    "o)",
+                     false);
     }
 
     void ensure(double height)
@@ -319,8 +324,8 @@ private:
             firstSum = std::min(firstSum, t.Column);
             line(x_[t.Column] + 0.5, y_ + 0.3, x_[t.Column] + width_[t.Column] - 0.5, y_ + 0.3,
                  kind == TReportRow::Total ? 0.4 : 0.2);
-            text(x_[t.Column] + 0.5, y_ + 0.5, width_[t.Column] - 1, kRowHeight, out.Cells[t.Column], kFontSize,
-                 true, c.Alignment);
+            text(x_[t.Column] + 0.5, y_ + 0.5, width_[t.Column] - 1, kRowHeight, out.Cells[t.Column], kFontSize, true,
+                 c.Alignment);
         }
         for (size_t c = 0; c < out.Cells.size(); ++c)
             if (out.Cells[c].empty()) {
@@ -346,12 +351,11 @@ private:
     std::vector<double> x_, width_;
     std::vector<TotalColumn> totals_, group_;
     int groupColumn_ = -1;
-    std::vector<int> groupNames_;       // the group caption's query columns
+    std::vector<int> groupNames_;        // the group caption's query columns
     std::vector<AnsiString> groupCells_; // their values in the open group
-    AnsiString groupHeader_; // the open group's caption, repeated on a new page
+    AnsiString groupHeader_;             // the open group's caption, repeated on a new page
     double y_ = 0;
 };
-
 
 AnsiString ExpandTemplate(const TReportDefinition& definition, const TReportTemplate& text,
                           const TNameResolver& resolve)

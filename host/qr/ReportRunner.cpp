@@ -79,9 +79,11 @@ public:
                 std::cerr << "pedhost: " << AnsiToUtf8(def.FileName) << ", line " << line << ": "
                           << AnsiToUtf8(e.Message()) << "\n";
                 throw EDatabaseError("O banco de dados " + *database +
-                                     " n\xE3o p\xF4" "de ser lido: o arquivo est\xE1 danificado, vazio ou foi trocado "
+                                     " n\xE3o p\xF4"
+                                     "de ser lido: o arquivo est\xE1 danificado, vazio ou foi trocado "
                                      "durante a sess\xE3o. Restaure-o de uma c\xF3pia ou indique outro banco "
-                                     "de dados nas configura\xE7\xF5" "es.");
+                                     "de dados nas configura\xE7\xF5"
+                                     "es.");
             }
             const AnsiString where = def.FileName + ", line " + IntToStr(line) + ": " + e.Message();
             if (std::optional<AnsiString> message = ListRoutineFailure(where))
@@ -143,7 +145,8 @@ public:
             if (std::find(done.begin(), done.end(), h.Label) != done.end() || !holds(h))
                 continue;
             done.push_back(h.Label);
-            header.emplace_back(h.Label, ExpandTemplate(def_, h.Value, [this](const AnsiString& n) { return resolve(n); }));
+            header.emplace_back(h.Label,
+                                ExpandTemplate(def_, h.Value, [this](const AnsiString& n) { return resolve(n); }));
         }
         return header;
     }

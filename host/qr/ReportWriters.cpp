@@ -15,8 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -40,8 +40,10 @@ AnsiString shownPath(const std::string& utf8)
 
 [[noreturn]] void cannotWrite(const std::string& path, const std::string& reason)
 {
-    throw EReportError("O relat\xF3rio n\xE3o p\xF4" "de ser gravado em " + shownPath(path) + " (" +
-                       Utf8ToAnsi(reason) + "). Escolha outra pasta ou libere espa\xE7o e tente de novo.");
+    throw EReportError("O relat\xF3rio n\xE3o p\xF4"
+                       "de ser gravado em " +
+                       shownPath(path) + " (" + Utf8ToAnsi(reason) +
+                       "). Escolha outra pasta ou libere espa\xE7o e tente de novo.");
 }
 
 // A file written beside its target under a temporary name, renamed into place when complete: a
@@ -253,7 +255,8 @@ void tell(const TReportProgress& progress, size_t done, size_t total, size_t eve
 void writePdf(const TReportDocument& document, const std::string& path, const TReportProgress& progress)
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        throw EReportError(shownPath(path) + ": saving as PDF needs the graphical session (no QGuiApplication is running)");
+        throw EReportError(shownPath(path) +
+                           ": saving as PDF needs the graphical session (no QGuiApplication is running)");
     QSaveFile file(QString::fromUtf8(path));
     if (!file.open(QIODevice::WriteOnly))
         cannotWrite(path, file.errorString().toStdString());
@@ -307,7 +310,8 @@ void writeXlsx(const TReportDocument& d, const std::string& path, const TReportP
     for (size_t c = 0; c < d.Columns.size(); ++c) {
         const int decimals = c < d.ColumnDecimals.size() ? d.ColumnDecimals[c] : 0;
         lxw_format* f = workbook_add_format(book);
-        format_set_num_format(f, (decimals > 0 ? "#,##0." + std::string(static_cast<size_t>(decimals), '0') : "#,##0").c_str());
+        format_set_num_format(
+            f, (decimals > 0 ? "#,##0." + std::string(static_cast<size_t>(decimals), '0') : "#,##0").c_str());
         numbers.push_back(f);
     }
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Relat\xC3\xB3rio");
@@ -349,7 +353,8 @@ void writeXlsx(const TReportDocument& d, const std::string& path, const TReportP
         }
     });
     for (lxw_col_t c = 0; c < col; ++c)
-        worksheet_set_column(sheet, c, c, c < groups || columnType(d, c - groups) == TReportCellType::Text ? 24 : 13, nullptr);
+        worksheet_set_column(sheet, c, c, c < groups || columnType(d, c - groups) == TReportCellType::Text ? 24 : 13,
+                             nullptr);
 
     lxw_row_t p = 0;
     worksheet_write_string(params, p++, 0, AnsiToUtf8(d.Title).c_str(), bold);
@@ -508,7 +513,8 @@ void SaveReport(const TReportDocument& document, const std::string& path, const 
     else if (ext == "xlsx")
         writeXlsx(document, path, progress);
     else
-        throw EReportError(shownPath(path) + ": um relat\xF3rio \xE9 salvo como PDF, CSV, HTML ou XLSX (.pdf, .csv, "
+        throw EReportError(shownPath(path) +
+                           ": um relat\xF3rio \xE9 salvo como PDF, CSV, HTML ou XLSX (.pdf, .csv, "
                            ".html, .xlsx), n\xE3o como '" +
                            (ext.empty() ? AnsiString("(sem extens\xE3o)") : "." + ext) + "'");
 }

@@ -118,8 +118,8 @@ QSqlDatabase TCustomConnection::ReadOnlyDatabase() const
         const QString error = reader.lastError().text();
         reader = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        throw EDatabaseError(nameOf(*this) + ": cannot open the database " + where() + " read-only: " +
-                             FromQString(error));
+        throw EDatabaseError(nameOf(*this) + ": cannot open the database " + where() +
+                             " read-only: " + FromQString(error));
     }
     return reader;
 }
@@ -129,9 +129,12 @@ namespace {
 bool isConnectionLost(const QString& text)
 {
     static const char* const signs[] = {"error reading data from the connection",
-                                        "error writing data to the connection", "connection shutdown",
-                                        "unable to complete network request", "connection lost",
-                                        "connection is not active", "connection rejected"};
+                                        "error writing data to the connection",
+                                        "connection shutdown",
+                                        "unable to complete network request",
+                                        "connection lost",
+                                        "connection is not active",
+                                        "connection rejected"};
     const QString lower = text.toLower();
     return std::any_of(std::begin(signs), std::end(signs),
                        [&](const char* sign) { return lower.contains(QLatin1String(sign)); });
@@ -274,7 +277,7 @@ TCustomConnection::TConnectTarget TADOConnection::ConnectTarget() const
     target.Options = ToQString(connectOptions_);
     // SQLite would create a missing file: a wrong path must not pass for an empty database.
     target.MustExist = target.Driver == "QSQLITE" && target.DatabaseName != ":memory:" &&
-                     !target.DatabaseName.startsWith("file:");
+                       !target.DatabaseName.startsWith("file:");
     return target;
 }
 
@@ -323,10 +326,7 @@ AnsiString TIBDatabase::CharacterSet() const
     return set.empty() ? "WIN1252" : set;
 }
 
-void TIBDatabase::SetDefaultTransaction(TIBTransaction* t)
-{
-    ReferTo(defaultTransaction_, t);
-}
+void TIBDatabase::SetDefaultTransaction(TIBTransaction* t) { ReferTo(defaultTransaction_, t); }
 
 void TIBDatabase::Notification(TComponent* component, bool removing)
 {
@@ -340,8 +340,8 @@ TCustomConnection::TConnectTarget TIBDatabase::ConnectTarget() const
     static const char* const known[] = {"user_name", "password", "lc_ctype", "sql_role_name"};
     for (const AnsiString& line : params_.Lines) {
         const AnsiString name = Trim(line.substr(0, line.find('=')));
-        if (!name.empty() && std::none_of(std::begin(known), std::end(known),
-                                          [&](const char* k) { return SameText(name, k); }))
+        if (!name.empty() &&
+            std::none_of(std::begin(known), std::end(known), [&](const char* k) { return SameText(name, k); }))
             throw EDatabaseError(Name() + ": unknown parameter '" + name + "' in Params");
     }
     TConnectTarget target;
@@ -353,7 +353,8 @@ TCustomConnection::TConnectTarget TIBDatabase::ConnectTarget() const
         if (slash == AnsiString::npos)
             return true;
         const AnsiString port = text.substr(slash + 1);
-        return slash > 0 && !port.empty() && std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+        return slash > 0 && !port.empty() &&
+               std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
     if (size_t colon = file.find(':'); colon != AnsiString::npos && colon > 1 && isHost(file.substr(0, colon))) {
         host = file.substr(0, colon);
@@ -378,10 +379,7 @@ TIBTransaction::TIBTransaction(TComponent* owner) : TComponent(owner)
     params_.Lines = {"read", "read_committed", "rec_version", "nowait"};
 }
 
-void TIBTransaction::SetDefaultDatabase(TIBDatabase* database)
-{
-    ReferTo(defaultDatabase_, database);
-}
+void TIBTransaction::SetDefaultDatabase(TIBDatabase* database) { ReferTo(defaultDatabase_, database); }
 
 bool TIBTransaction::ReadOnly() const
 {

@@ -119,8 +119,7 @@ protected:
     QString AfterOpen(QSqlDatabase& database, TSqlDialect& dialect) const override;
 
 private:
-    AnsiString driverName_ = "QSQLITE", databaseName_, hostName_, userName_, password_, connectOptions_,
-               dialectName_;
+    AnsiString driverName_ = "QSQLITE", databaseName_, hostName_, userName_, password_, connectOptions_, dialectName_;
     int port_ = -1;
 };
 
@@ -191,7 +190,10 @@ public:
     TIBTransaction* Transaction() const { return transaction_; }
     void SetTransaction(TIBTransaction* t) { refer(transaction_, t); }
     // DataBase, or else the transaction's default database.
-    TIBDatabase* IBDatabase() const { return dataBase_ ? dataBase_ : transaction_ ? transaction_->DefaultDatabase() : nullptr; }
+    TIBDatabase* IBDatabase() const
+    {
+        return dataBase_ ? dataBase_ : transaction_ ? transaction_->DefaultDatabase() : nullptr;
+    }
 
 protected:
     explicit TConnectionReferences(TComponent& self) : self_(self) {}

@@ -394,10 +394,7 @@ void TDataSet::RemoveField(TField* f)
         f->dataSet_ = nullptr;
 }
 
-void TDataSource::SetDataSet(TDataSet* ds)
-{
-    ReferTo(dataSet_, ds);
-}
+void TDataSource::SetDataSet(TDataSet* ds) { ReferTo(dataSet_, ds); }
 
 void TDataSource::Notification(TComponent* c, bool removing)
 {

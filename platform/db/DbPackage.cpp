@@ -3,9 +3,9 @@
 #include "Package.h"
 
 namespace {
-const TMetaClass* const kClasses[] = {&TField::StaticClass(),          &TStringField::StaticClass(),
-                                      &TDataSource::StaticClass(),     &TADOConnection::StaticClass(),
-                                      &TIBDatabase::StaticClass(),     &TIBTransaction::StaticClass()};
+const TMetaClass* const kClasses[] = {&TField::StaticClass(),      &TStringField::StaticClass(),
+                                      &TDataSource::StaticClass(), &TADOConnection::StaticClass(),
+                                      &TIBDatabase::StaticClass(), &TIBTransaction::StaticClass()};
 
 void initDb()
 {

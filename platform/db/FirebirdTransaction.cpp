@@ -315,9 +315,11 @@ private:
         case SQL_LONG: return integer(*reinterpret_cast<const ISC_LONG*>(data));
         case SQL_INT64: return integer(*reinterpret_cast<const ISC_INT64*>(data));
         case SQL_FLOAT: return static_cast<double>(*reinterpret_cast<const float*>(data));
-        case SQL_DOUBLE: case SQL_D_FLOAT: return *reinterpret_cast<const double*>(data);
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: return *reinterpret_cast<const double*>(data);
         case SQL_BOOLEAN: return static_cast<long long>(*reinterpret_cast<const FB_BOOLEAN*>(data) != 0);
-        case SQL_TYPE_DATE: return fromDate(QDate::fromJulianDay(kFirstDate + *reinterpret_cast<const ISC_DATE*>(data)));
+        case SQL_TYPE_DATE:
+            return fromDate(QDate::fromJulianDay(kFirstDate + *reinterpret_cast<const ISC_DATE*>(data)));
         case SQL_TYPE_TIME: return fromTime(timeOf(*reinterpret_cast<const ISC_TIME*>(data)));
         case SQL_TIMESTAMP: {
             const auto* ts = reinterpret_cast<const ISC_TIMESTAMP*>(data);
@@ -400,7 +402,4 @@ std::unique_ptr<TPreparedRead> PrepareFirebirdRead(TCustomConnection& connection
     return std::make_unique<TFirebirdRead>(connection, transactionOf(connection, transactionParams), sql);
 }
 
-void EndFirebirdTransactions(TCustomConnection& connection)
-{
-    transactions().erase(&connection);
-}
+void EndFirebirdTransactions(TCustomConnection& connection) { transactions().erase(&connection); }

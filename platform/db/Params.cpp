@@ -199,13 +199,17 @@ void ReadParams(const FormValue& v, TParams& params, TReaderContext& ctx)
 }
 
 static const EnumTable kFieldTypes = {
-    {"ftUnknown", ftUnknown},   {"ftString", ftString},     {"ftSmallint", ftSmallint}, {"ftInteger", ftInteger},
-    {"ftWord", ftWord},         {"ftBoolean", ftBoolean},   {"ftFloat", ftFloat},       {"ftCurrency", ftCurrency},
-    {"ftBCD", ftBCD},           {"ftDate", ftDate},         {"ftTime", ftTime},         {"ftDateTime", ftDateTime},
-    {"ftMemo", ftMemo},         {"ftFixedChar", ftFixedChar}, {"ftWideString", ftWideString},
+    {"ftUnknown", ftUnknown},  {"ftString", ftString},       {"ftSmallint", ftSmallint},
+    {"ftInteger", ftInteger},  {"ftWord", ftWord},           {"ftBoolean", ftBoolean},
+    {"ftFloat", ftFloat},      {"ftCurrency", ftCurrency},   {"ftBCD", ftBCD},
+    {"ftDate", ftDate},        {"ftTime", ftTime},           {"ftDateTime", ftDateTime},
+    {"ftMemo", ftMemo},        {"ftFixedChar", ftFixedChar}, {"ftWideString", ftWideString},
     {"ftLargeint", ftLargeint}};
-static const EnumTable kParamTypes = {{"ptUnknown", ptUnknown}, {"ptInput", ptInput}, {"ptOutput", ptOutput},
-                                      {"ptInputOutput", ptInputOutput}, {"ptResult", ptResult}};
+static const EnumTable kParamTypes = {{"ptUnknown", ptUnknown},
+                                      {"ptInput", ptInput},
+                                      {"ptOutput", ptOutput},
+                                      {"ptInputOutput", ptInputOutput},
+                                      {"ptResult", ptResult}};
 
 const EnumTable& FieldTypeNames() { return kFieldTypes; }
 const EnumTable& ParamTypeNames() { return kParamTypes; }

@@ -6,8 +6,24 @@
 #include <memory>
 #include <variant>
 
-enum TFieldType { ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD,
-                  ftDate, ftTime, ftDateTime, ftMemo, ftFixedChar, ftWideString, ftLargeint };
+enum TFieldType {
+    ftUnknown,
+    ftString,
+    ftSmallint,
+    ftInteger,
+    ftWord,
+    ftBoolean,
+    ftFloat,
+    ftCurrency,
+    ftBCD,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftMemo,
+    ftFixedChar,
+    ftWideString,
+    ftLargeint
+};
 enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 
 // A value as data sets and parameters hold it.
@@ -19,7 +35,9 @@ class TParam : public TPersistent {
 public:
     TParam() = default;
     TParam(AnsiString name, TFieldType type, TParamType paramType)
-        : name_(std::move(name)), dataType_(type), paramType_(paramType) {}
+        : name_(std::move(name)), dataType_(type), paramType_(paramType)
+    {
+    }
 
     const AnsiString& Name() const { return name_; }
     void SetName(const AnsiString& n) { name_ = n; }

@@ -41,9 +41,14 @@ QVariant toVariant(const TParam& p)
             switch (type) {
             case ftDate: return QVariant(QMetaType(QMetaType::QDate));
             case ftDateTime: return QVariant(QMetaType(QMetaType::QDateTime));
-            case ftSmallint: case ftInteger: case ftWord: case ftLargeint: case ftBoolean:
-                return QVariant(QMetaType(QMetaType::LongLong));
-            case ftFloat: case ftCurrency: case ftBCD: return QVariant(QMetaType(QMetaType::Double));
+            case ftSmallint:
+            case ftInteger:
+            case ftWord:
+            case ftLargeint:
+            case ftBoolean: return QVariant(QMetaType(QMetaType::LongLong));
+            case ftFloat:
+            case ftCurrency:
+            case ftBCD: return QVariant(QMetaType(QMetaType::Double));
             default: return QVariant(QMetaType(QMetaType::QString));
             }
         }
@@ -81,11 +86,20 @@ TValue fromVariant(const QVariant& v)
         return TDateTime(EncodeDate(d.year(), d.month(), d.day()).Value + fromQTime(dt.time()).Value);
     }
     case QMetaType::QTime: return fromQTime(v.toTime());
-    case QMetaType::Bool: case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-    case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long:
-    case QMetaType::ULong: case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
-        return static_cast<long long>(v.toLongLong());
-    case QMetaType::Double: case QMetaType::Float: return v.toDouble();
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar: return static_cast<long long>(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: return v.toDouble();
     default: return FromQString(v.toString());
     }
 }

@@ -31,8 +31,18 @@ private:
 class Reader {
 public:
     explicit Reader(const std::string& bytes) : bytes_(bytes) {}
-    uint32_t u32() { uint32_t v; raw(&v, sizeof v); return v; }
-    double f64() { double v; raw(&v, sizeof v); return v; }
+    uint32_t u32()
+    {
+        uint32_t v;
+        raw(&v, sizeof v);
+        return v;
+    }
+    double f64()
+    {
+        double v;
+        raw(&v, sizeof v);
+        return v;
+    }
     AnsiString str()
     {
         const uint32_t n = u32();

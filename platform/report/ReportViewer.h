@@ -56,8 +56,5 @@ public:
         return {};
     }
     // Told of a report that was saved to a file (path in UTF-8; the save itself is the kit's).
-    virtual void ReportSaved(const TReportDocument& document, const std::string& path)
-    {
-        (void)document, (void)path;
-    }
+    virtual void ReportSaved(const TReportDocument& document, const std::string& path) { (void)document, (void)path; }
 };

@@ -2,11 +2,11 @@
 
 #include "Exceptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <iconv.h>
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>

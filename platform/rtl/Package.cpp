@@ -242,7 +242,7 @@ void RegisterModuleResources(const PackageResource* resources, size_t count)
 void UnregisterModuleResources(const PackageResource* resources)
 {
     auto& tables = resourceTables();
-    tables.erase(std::remove_if(tables.begin(), tables.end(),
-                                [&](const ResourceTable& t) { return t.resources == resources; }),
-                 tables.end());
+    tables.erase(
+        std::remove_if(tables.begin(), tables.end(), [&](const ResourceTable& t) { return t.resources == resources; }),
+        tables.end());
 }

@@ -32,7 +32,7 @@ struct PackageDescriptor {
 
 #define PACKAGE_EXPORT extern "C" __attribute__((visibility("default")))
 // Defines the descriptor entry of a package; the name must be a plain identifier.
-#define DEFINE_PACKAGE(name, descriptor)                                                                  \
+#define DEFINE_PACKAGE(name, descriptor)                                                                               \
     PACKAGE_EXPORT const PackageDescriptor* PackageDescriptor_##name() { return &(descriptor); }
 
 using HMODULE = void*;

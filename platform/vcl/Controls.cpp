@@ -176,11 +176,11 @@ AnsiString ControlName(const TControl* c) { return c ? c->Name() : AnsiString();
 
 namespace {
 const std::pair<const char*, TKey> kKeyNames[] = {
-    {"Backspace", TKey::Backspace}, {"Tab", TKey::Tab},       {"Enter", TKey::Enter},
-    {"Escape", TKey::Escape},       {"Esc", TKey::Escape},    {"Space", TKey::Space},
+    {"Backspace", TKey::Backspace}, {"Tab", TKey::Tab},           {"Enter", TKey::Enter},
+    {"Escape", TKey::Escape},       {"Esc", TKey::Escape},        {"Space", TKey::Space},
     {"PageUp", TKey::PageUp},       {"PageDown", TKey::PageDown}, {"End", TKey::End},
-    {"Home", TKey::Home},           {"Left", TKey::Left},     {"Up", TKey::Up},
-    {"Right", TKey::Right},         {"Down", TKey::Down},     {"Delete", TKey::Delete},
+    {"Home", TKey::Home},           {"Left", TKey::Left},         {"Up", TKey::Up},
+    {"Right", TKey::Right},         {"Down", TKey::Down},         {"Delete", TKey::Delete},
     {"Del", TKey::Delete}};
 
 AnsiString keyName(TKey key)

@@ -21,10 +21,8 @@ bool isLetter(char ch)
     case 0x9A:
     case 0x9C:
     case 0x9E:
-    case 0x9F:
-        return true;
-    default:
-        return c >= 0xC0 && c != 0xD7 && c != 0xF7; // not the signs x and /
+    case 0x9F: return true;
+    default: return c >= 0xC0 && c != 0xD7 && c != 0xF7; // not the signs x and /
     }
 }
 
@@ -38,12 +36,9 @@ char toUpper(char ch)
     switch (c) {
     case 0x9A:
     case 0x9C:
-    case 0x9E:
-        return static_cast<char>(c - 0x10);
-    case 0xFF:
-        return static_cast<char>(0x9F);
-    default:
-        return ch; // the sharp s has no capital in 1252
+    case 0x9E: return static_cast<char>(c - 0x10);
+    case 0xFF: return static_cast<char>(0x9F);
+    default: return ch; // the sharp s has no capital in 1252
     }
 }
 
@@ -57,12 +52,9 @@ char toLower(char ch)
     switch (c) {
     case 0x8A:
     case 0x8C:
-    case 0x8E:
-        return static_cast<char>(c + 0x10);
-    case 0x9F:
-        return static_cast<char>(0xFF);
-    default:
-        return ch;
+    case 0x8E: return static_cast<char>(c + 0x10);
+    case 0x9F: return static_cast<char>(0xFF);
+    default: return ch;
     }
 }
 
@@ -72,21 +64,15 @@ bool admits(char maskChar, char ch)
 {
     switch (maskChar) {
     case 'L':
-    case 'l':
-        return isLetter(ch);
+    case 'l': return isLetter(ch);
     case 'A':
-    case 'a':
-        return isLetter(ch) || isDigit(ch);
+    case 'a': return isLetter(ch) || isDigit(ch);
     case 'C':
-    case 'c':
-        return static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F;
+    case 'c': return static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F;
     case '0':
-    case '9':
-        return isDigit(ch);
-    case '#':
-        return isDigit(ch) || ch == '+' || ch == '-';
-    default:
-        return false;
+    case '9': return isDigit(ch);
+    case '#': return isDigit(ch) || ch == '+' || ch == '-';
+    default: return false;
     }
 }
 
@@ -154,15 +140,11 @@ AnsiString TEditMask::EmptyEditText() const
     return text;
 }
 
-bool TEditMask::IsLiteral(size_t pos) const
-{
-    return pos < slots_.size() && !slots_[pos].maskChar;
-}
+bool TEditMask::IsLiteral(size_t pos) const { return pos < slots_.size() && !slots_[pos].maskChar; }
 
 bool TEditMask::required(size_t pos) const
 {
-    return pos < slots_.size() &&
-           std::string_view("LAC0").find(slots_[pos].maskChar) != std::string_view::npos;
+    return pos < slots_.size() && std::string_view("LAC0").find(slots_[pos].maskChar) != std::string_view::npos;
 }
 
 bool TEditMask::Accepts(size_t pos, char& ch) const
@@ -275,10 +257,7 @@ size_t TMaskEditState::nextInput(size_t pos) const
     return pos;
 }
 
-AnsiString TMaskEditState::Text() const
-{
-    return mask_.TextFromEditText(editText_);
-}
+AnsiString TMaskEditState::Text() const { return mask_.TextFromEditText(editText_); }
 
 size_t TMaskEditState::filledEnd() const
 {
@@ -310,10 +289,7 @@ void TMaskEditState::Select(size_t start, size_t length)
     cursor_ = std::min(anchor_ + length, editText_.size());
 }
 
-void TMaskEditState::ClickAt(size_t pos)
-{
-    SetCursor(std::min(pos, filledEnd()));
-}
+void TMaskEditState::ClickAt(size_t pos) { SetCursor(std::min(pos, filledEnd())); }
 
 // Input positions of the selection go blank (unmasked, the characters go); the cursor stays at
 // its start.

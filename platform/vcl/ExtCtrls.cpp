@@ -85,12 +85,11 @@ bool TSaveDialog::Execute()
     return true;
 }
 
-static const EnumTable kBevelCuts = {{"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised},
-                                     {"bvSpace", bvSpace}};
-static const EnumTable kBevelShapes = {{"bsBox", bsBox},           {"bsFrame", bsFrame},
-                                       {"bsTopLine", bsTopLine},   {"bsBottomLine", bsBottomLine},
-                                       {"bsLeftLine", bsLeftLine}, {"bsRightLine", bsRightLine},
-                                       {"bsSpacer", bsSpacer}};
+static const EnumTable kBevelCuts = {
+    {"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}, {"bvSpace", bvSpace}};
+static const EnumTable kBevelShapes = {
+    {"bsBox", bsBox},           {"bsFrame", bsFrame},         {"bsTopLine", bsTopLine}, {"bsBottomLine", bsBottomLine},
+    {"bsLeftLine", bsLeftLine}, {"bsRightLine", bsRightLine}, {"bsSpacer", bsSpacer}};
 static const EnumTable kBevelStyles = {{"bsLowered", bsLowered}, {"bsRaised", bsRaised}};
 
 template <typename T> static void ignoreValue(T&, const FormValue&, TReaderContext&) {}
@@ -103,9 +102,7 @@ BEGIN_CLASS(TPanel)
     .Custom("Align", ignoreValue<TPanel>);
 END_CLASS
 
-BEGIN_CLASS(TBevel)
-    .Enum("Shape", &TBevel::SetShape, kBevelShapes)
-    .Enum("Style", &TBevel::SetStyle, kBevelStyles);
+BEGIN_CLASS(TBevel).Enum("Shape", &TBevel::SetShape, kBevelShapes).Enum("Style", &TBevel::SetStyle, kBevelStyles);
 END_CLASS
 
 BEGIN_CLASS(TSpeedButton)

@@ -118,7 +118,8 @@ TWinControl* TCustomForm::FindNextControl(TWinControl* from, bool forward) const
     auto it = std::find(order.begin(), order.end(), from);
     size_t start = it == order.end() ? (forward ? order.size() - 1 : 0) : static_cast<size_t>(it - order.begin());
     for (size_t step = 1; step <= order.size(); ++step) {
-        size_t i = forward ? (start + step) % order.size() : (start + order.size() - step % order.size()) % order.size();
+        size_t i = forward ? (start + step) % order.size()
+                           : (start + order.size() - step % order.size()) % order.size();
         TWinControl* c = order[i];
         if (c->TabStop() && c->CanFocus())
             return c;
@@ -221,11 +222,8 @@ void TCustomForm::Close()
     if (OnClose)
         OnClose(this, action);
     switch (action) {
-    case caNone:
-        break;
-    case caHide:
-        Hide();
-        break;
+    case caNone: break;
+    case caHide: Hide(); break;
     case caMinimize:
         minimized_ = true;
         if (Screen && Screen->ActiveForm() == this)
@@ -233,9 +231,7 @@ void TCustomForm::Close()
         if (Application)
             Application->Backend().FormHidden(this);
         break;
-    case caFree:
-        Release();
-        break;
+    case caFree: Release(); break;
     }
 }
 
@@ -434,9 +430,9 @@ TApplicationScope::~TApplicationScope()
 
 static const EnumTable kFormStyles = {
     {"fsNormal", fsNormal}, {"fsMDIChild", fsMDIChild}, {"fsMDIForm", fsMDIForm}, {"fsStayOnTop", fsStayOnTop}};
-static const EnumTable kBorderStyles = {{"bsNone", bsNone},         {"bsSingle", bsSingle},
-                                        {"bsSizeable", bsSizeable}, {"bsDialog", bsDialog},
-                                        {"bsToolWindow", bsToolWindow}, {"bsSizeToolWin", bsSizeToolWin}};
+static const EnumTable kBorderStyles = {
+    {"bsNone", bsNone},     {"bsSingle", bsSingle},         {"bsSizeable", bsSizeable},
+    {"bsDialog", bsDialog}, {"bsToolWindow", bsToolWindow}, {"bsSizeToolWin", bsSizeToolWin}};
 
 static void ignoreValue(TCustomForm&, const FormValue&, TReaderContext&) {}
 

@@ -90,7 +90,7 @@ private:
     int pixelsPerInch_ = 96, textHeight_ = 13;
     bool minimized_ = false;
     bool created_ = false;
-    bool shown_ = false; // the backend has been told
+    bool shown_ = false;                    // the backend has been told
     TWinControl* activeControl_ = nullptr;  // the recorded focus
     TWinControl* enteredControl_ = nullptr; // the control whose exit the next move raises
     unsigned focusMoves_ = 0;

@@ -55,9 +55,8 @@ TAnswer THeadlessBackend::take(TAnswer::Kind expected, const TInteraction& i)
         fail(AnsiToUtf8("no answer queued for the " + i.Kind + " '" + i.Text + "'"));
     TAnswer a = answers_.front();
     if (a.AnswerKind != expected)
-        fail(AnsiToUtf8("the next answer is '" + AnsiString(answerName(a.AnswerKind)) +
-                                         "', but the " + i.Kind + " '" + i.Text + "' needs '" +
-                                         answerName(expected) + "'"));
+        fail(AnsiToUtf8("the next answer is '" + AnsiString(answerName(a.AnswerKind)) + "', but the " + i.Kind + " '" +
+                        i.Text + "' needs '" + answerName(expected) + "'"));
     answers_.pop_front();
     return a;
 }
@@ -79,8 +78,7 @@ std::optional<size_t> THeadlessBackend::ChooseRow(const TSearchRequest& request)
     if (a.Cancel)
         return std::nullopt;
     if (a.Row < 1 || a.Row > i.Rows)
-        fail("answer choose " + std::to_string(a.Row) + ": the list has " +
-                              std::to_string(i.Rows) + " rows");
+        fail("answer choose " + std::to_string(a.Row) + ": the list has " + std::to_string(i.Rows) + " rows");
     return a.Row - 1;
 }
 

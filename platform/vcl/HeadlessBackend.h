@@ -9,25 +9,25 @@
 #include <utility>
 
 struct TInteraction {
-    AnsiString Kind;  // "message", "search", "picker", "prompt", "savefile", "report", "help"
-    AnsiString Text;  // the message, the list's title, the prompt, the help file
-    AnsiString Focus; // the focused control of the active form, "" for none
-    size_t Rows = 0;  // rows offered (search, picker) or laid out (report)
-    AnsiString List;  // picker: the incoming list
+    AnsiString Kind;   // "message", "search", "picker", "prompt", "savefile", "report", "help"
+    AnsiString Text;   // the message, the list's title, the prompt, the help file
+    AnsiString Focus;  // the focused control of the active form, "" for none
+    size_t Rows = 0;   // rows offered (search, picker) or laid out (report)
+    AnsiString List;   // picker: the incoming list
     AnsiString Action; // report: "preview", "print", "save", "edit"
     AnsiString Report; // report: its title
     std::vector<std::pair<AnsiString, AnsiString>> Params;
-    std::string Path;  // report saved: the file; help: the page (UTF-8, as the file system names it)
-    int Context = 0;   // help: the context asked for
+    std::string Path; // report saved: the file; help: the page (UTF-8, as the file system names it)
+    int Context = 0;  // help: the context asked for
 };
 
 struct TAnswer {
     enum Kind { Ok, Choose, Pick, Text, Save };
     Kind AnswerKind = Ok;
     bool Cancel = false;
-    size_t Row = 0;                // Choose: counted from 1
-    std::vector<AnsiString> Keys;  // Pick
-    AnsiString Value;              // Text, Save
+    size_t Row = 0;               // Choose: counted from 1
+    std::vector<AnsiString> Keys; // Pick
+    AnsiString Value;             // Text, Save
 
     static TAnswer MakeOk() { return {}; }
     static TAnswer MakeChoose(size_t row) { return {Choose, false, row, {}, {}}; }

@@ -17,6 +17,6 @@ std::string FindHelpPage(const std::string& helpDirectory, const AnsiString& hel
     const fs::path index = folder / "index.html";
     if (fs::is_regular_file(index, error))
         return index.string();
-    throw EHelpError("O arquivo de ajuda '" + helpFile + "' n\xE3o foi encontrado em '" +
-                     Utf8ToAnsi(folder.string()) + "'. Verifique a instala\xE7\xE3o do sistema.");
+    throw EHelpError("O arquivo de ajuda '" + helpFile + "' n\xE3o foi encontrado em '" + Utf8ToAnsi(folder.string()) +
+                     "'. Verifique a instala\xE7\xE3o do sistema.");
 }

@@ -256,30 +256,29 @@ END_CLASS
 BEGIN_CLASS(TEdit);
 END_CLASS
 
-BEGIN_CLASS(TMaskEdit)
-    .Property("EditMask", &TMaskEdit::SetEditMask);
+BEGIN_CLASS(TMaskEdit).Property("EditMask", &TMaskEdit::SetEditMask);
 END_CLASS
 
 BEGIN_CLASS(TGroupBox);
 END_CLASS
 
-BEGIN_CLASS(TRadioButton)
-    .Property("Checked", &TRadioButton::SetChecked)
-    .Custom("Alignment", ignoreValue);
+BEGIN_CLASS(TRadioButton).Property("Checked", &TRadioButton::SetChecked).Custom("Alignment", ignoreValue);
 END_CLASS
 
-static const EnumTable kComboStyles = {{"csDropDown", csDropDown}, {"csSimple", csSimple},
-                                       {"csDropDownList", csDropDownList}};
+static const EnumTable kComboStyles = {
+    {"csDropDown", csDropDown}, {"csSimple", csSimple}, {"csDropDownList", csDropDownList}};
 
 BEGIN_CLASS(TComboBox)
-    .Custom("Items", [](TComboBox& c, const FormValue& v, TReaderContext& ctx) {
-        c.Items()->Lines = detail::ReadStrings(v, ctx);
-        c.ItemsChanged();
-    })
-    .Custom("Items.Strings", [](TComboBox& c, const FormValue& v, TReaderContext& ctx) {
-        c.Items()->Lines = detail::ReadStrings(v, ctx);
-        c.ItemsChanged();
-    })
+    .Custom("Items",
+            [](TComboBox& c, const FormValue& v, TReaderContext& ctx) {
+                c.Items()->Lines = detail::ReadStrings(v, ctx);
+                c.ItemsChanged();
+            })
+    .Custom("Items.Strings",
+            [](TComboBox& c, const FormValue& v, TReaderContext& ctx) {
+                c.Items()->Lines = detail::ReadStrings(v, ctx);
+                c.ItemsChanged();
+            })
     .Property("ItemIndex", &TComboBox::SetItemIndex)
     .Property("Text", &TComboBox::SetText)
     .Enum("Style", &TComboBox::SetStyle, kComboStyles)

@@ -5,11 +5,10 @@
 
 namespace {
 const TMetaClass* const kClasses[] = {
-    &TLabel::StaticClass(),    &TEdit::StaticClass(),      &TMaskEdit::StaticClass(),
-    &TGroupBox::StaticClass(), &TRadioButton::StaticClass(), &TComboBox::StaticClass(),
-    &TPanel::StaticClass(),    &TBevel::StaticClass(),     &TSpeedButton::StaticClass(),
-    &TMenuItem::StaticClass(), &TPopupMenu::StaticClass(), &TSaveDialog::StaticClass(),
-    &TForm::StaticClass(),     &TDataModule::StaticClass()};
+    &TLabel::StaticClass(),       &TEdit::StaticClass(),      &TMaskEdit::StaticClass(),  &TGroupBox::StaticClass(),
+    &TRadioButton::StaticClass(), &TComboBox::StaticClass(),  &TPanel::StaticClass(),     &TBevel::StaticClass(),
+    &TSpeedButton::StaticClass(), &TMenuItem::StaticClass(),  &TPopupMenu::StaticClass(), &TSaveDialog::StaticClass(),
+    &TForm::StaticClass(),        &TDataModule::StaticClass()};
 
 void initControls()
 {

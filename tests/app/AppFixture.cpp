@@ -9,15 +9,9 @@
 #include <QProcess>
 
 // Fontconfig keeps its configuration for the life of the process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
-void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 void PrintTo(const QStringList& list, std::ostream* out)
 {
@@ -158,9 +152,7 @@ HostRun PedhostTest::RunScript(const QString& script, const QStringList& extra) 
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(script.toUtf8());
     file.close();
-    return Run(
-        QStringList{"script", file.fileName(), "--db", DatabasePath(), "--reports", ReportDirectory()} +
-        extra);
+    return Run(QStringList{"script", file.fileName(), "--db", DatabasePath(), "--reports", ReportDirectory()} + extra);
 }
 
 HostRun PedhostTest::RunReport(const QStringList& args) const

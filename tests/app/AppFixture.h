@@ -30,10 +30,7 @@ void PrintTo(const QJsonValue& value, std::ostream* out);
 QApplication& TestApplication();
 // The sample Firebird file, made on first use; tests work on copies of it.
 const QString& SampleDatabase();
-inline QString ReportDirectory()
-{
-    return QStringLiteral(PED_SOURCE_DIR "/data/reports");
-}
+inline QString ReportDirectory() { return QStringLiteral(PED_SOURCE_DIR "/data/reports"); }
 
 struct HostRun {
     int ExitCode = -1;
@@ -49,8 +46,7 @@ std::vector<QJsonObject> EventsOf(const std::vector<QJsonObject>& events, const 
 // A control's entry in a state event: {"text", "enabled", "checked"}.
 QJsonObject ControlState(const QJsonObject& state, const char* name);
 
-class PedhostTest : public ::testing::Test
-{
+class PedhostTest : public ::testing::Test {
 protected:
     PedhostTest();
 

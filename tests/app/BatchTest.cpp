@@ -6,13 +6,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-namespace
-{
+namespace {
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 QString fileText(const QString& path)
 {
@@ -20,14 +16,13 @@ QString fileText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-class BatchReportTest : public PedhostTest
-{
+class BatchReportTest : public PedhostTest {
 protected:
     // Branch 0002 over the sample's year, every client.
     HostRun runYear(const QString& out, const QStringList& more = {}) const
     {
-        return RunReport(
-            QStringList{"--branch", "2", "--from", "01/01/2026", "--to", "30/11/2026", "--out", out} + more);
+        return RunReport(QStringList{"--branch", "2", "--from", "01/01/2026", "--to", "30/11/2026", "--out", out} +
+                         more);
     }
     static void expectReportOfBranch2(const QString& text, const QString& what)
     {
@@ -48,8 +43,7 @@ TEST_F(BatchReportTest, APdfHoldsTheBranchThePeriodAndTheReportRows)
     EXPECT_TRUE(file.read(5) == "%PDF-");
     const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
     if (pdftotext.isEmpty())
-        GTEST_SKIP()
-            << "pdftotext (poppler-utils) is not installed: the PDF was written, its text is not checked";
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the PDF was written, its text is not checked";
     QProcess extract;
     extract.start(pdftotext, {"-layout", out, "-"});
     ASSERT_TRUE(extract.waitForFinished(60000));
@@ -138,8 +132,7 @@ TEST_F(BatchReportTest, BadArgumentsExitWith2AndWriteNothing)
 // File names are UTF-8 on Linux: written under the name asked for, whatever it holds.
 TEST_F(BatchReportTest, NonAsciiSaveNamesAreWrittenAsAskedByOutAndByAScriptedSave)
 {
-    const char* const names[] = {"relat\u00f3rio.csv", "Relat\u00f3rios/x.html", "\u62a5\u544a.xlsx",
-                                 "\U0001F4CA.csv"};
+    const char* const names[] = {"relat\u00f3rio.csv", "Relat\u00f3rios/x.html", "\u62a5\u544a.xlsx", "\U0001F4CA.csv"};
     ASSERT_TRUE(QDir(PathOf("")).mkpath(QString::fromUtf8("Relat\u00f3rios")));
     for (const char* name : names) {
         const QString batch = PathOf(QStringLiteral("batch-") + QString::fromUtf8(name).replace('/', "/b-"));
@@ -152,7 +145,8 @@ TEST_F(BatchReportTest, NonAsciiSaveNamesAreWrittenAsAskedByOutAndByAScriptedSav
         const QString saved = PathOf(QString::fromUtf8(name));
         const HostRun script = RunScript("open\nclear medCdFilial\ntype medCdFilial 2\n"
                                          "type depDtPedIni 01/01/2026\ntype depDtPedFin 30/11/2026\n"
-                                         "answer save " + saved + "\nclick sbtSalvarComo\n");
+                                         "answer save " +
+                                         saved + "\nclick sbtSalvarComo\n");
         ASSERT_EQ(script.ExitCode, 0) << name << ": " << script.Err.toStdString();
         EXPECT_EQ(FirstEvent(script.Events(), "report").value("path").toString(), saved);
         EXPECT_TRUE(QFileInfo(saved).size() > 0) << saved.toStdString();

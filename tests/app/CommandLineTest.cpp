@@ -11,16 +11,11 @@
 
 #include <csignal>
 
-namespace
-{
+namespace {
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class CommandLineTest : public PedhostTest
-{
+class CommandLineTest : public PedhostTest {
 protected:
     void writeFile(const QString& name, const QByteArray& bytes) const
     {
@@ -48,8 +43,8 @@ TEST_F(CommandLineTest, ExitStatusesSayWhatHappened)
         {report + QStringList{"--branch", "2", "--from", "2026-01-01", "--to", "30/11/2026", "--out", out}, 0, ""},
         {report + QStringList{"--branch", "9", "--from", "01/01/2026", "--to", "30/11/2026", "--out", out}, 1,
          "Filial não cadastrada."},
-        {report + QStringList{"--branch", "2", "--from", "2026-01-01", "--to", "2026-11-30", "--clients",
-                              "999999", "--out", out},
+        {report + QStringList{"--branch", "2", "--from", "2026-01-01", "--to", "2026-11-30", "--clients", "999999",
+                              "--out", out},
          1, "--clients"},
         {report + QStringList{"--from", "1/1/2026", "--out", out}, 2, "dd/mm/aaaa"},
         {report + QStringList{"--from", "01/01/2026", "--colour", "red", "--out", out}, 2, "--colour"},
@@ -57,9 +52,10 @@ TEST_F(CommandLineTest, ExitStatusesSayWhatHappened)
         {{"--frob"}, 2, "--frob"},
         {{"script"}, 2, "roteiro"},
         {{"report", "--db", PathOf("x.txt"), "--out", out}, 2, "extensão"},
-        {{"report", "--db", PathOf("broken.fdb"), "--reports", reports, "--from", "01/01/2026", "--to",
-          "30/11/2026", "--out", out},
-         3, "broken.fdb"},
+        {{"report", "--db", PathOf("broken.fdb"), "--reports", reports, "--from", "01/01/2026", "--to", "30/11/2026",
+          "--out", out},
+         3,
+         "broken.fdb"},
         {{"script", PathOf("missing.txt"), "--db", db}, 3, "missing.txt"},
         {report + QStringList{"--from", "01/01/2026", "--to", "30/11/2026", "--out", "/proc/r.csv"}, 3, "/proc/r.csv"},
     };
@@ -147,8 +143,7 @@ TEST_F(CommandLineTest, APickerFailureIsLoggedAndTheDialogStaysUsable)
 
 // SIGTERM ends a running host at once, through its event loop, with the signal's status; the
 // database is left whole for the next run.
-class TerminationTest : public CommandLineTest
-{
+class TerminationTest : public CommandLineTest {
 protected:
     void start(QProcess& process, const QStringList& args) const
     {

@@ -17,16 +17,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class DatabaseHostTest : public PedhostTest
-{
+class DatabaseHostTest : public PedhostTest {
 protected:
     DatabaseHostTest()
     {
@@ -46,8 +41,8 @@ protected:
 
     HostRun yearReport(const QString& db, const QString& out) const
     {
-        return Run({"report", "--db", db, "--reports", ReportDirectory(), "--branch", "2", "--from",
-                    "01/01/2026", "--to", "30/11/2026", "--out", out});
+        return Run({"report", "--db", db, "--reports", ReportDirectory(), "--branch", "2", "--from", "01/01/2026",
+                    "--to", "30/11/2026", "--out", out});
     }
 };
 
@@ -58,8 +53,8 @@ TEST_F(DatabaseHostTest, ABatchReportRunsWhileAScriptedSessionHoldsTheSameEmbedd
     ASSERT_TRUE(session.waitForStarted(30000));
     session.write("open\nstate\n");
     const QByteArray opened = nextLine(session);
-    ASSERT_TRUE(opened.contains("\"event\":\"state\"")) << opened.toStdString()
-                                                       << session.readAllStandardError().toStdString();
+    ASSERT_TRUE(opened.contains("\"event\":\"state\""))
+        << opened.toStdString() << session.readAllStandardError().toStdString();
 
     const HostRun report = yearReport(DatabasePath(), PathOf("while-open.csv"));
     EXPECT_EQ(report.ExitCode, 0) << report.Err.toStdString();
@@ -130,7 +125,7 @@ TEST_F(DatabaseHostTest, AFileHeldExclusivelyByAnotherProgramIsNamedWithWhatToDo
     ::close(fd);
     EXPECT_EQ(run.ExitCode, 3) << run.Err.toStdString();
     EXPECT_TRUE(run.ErrText().contains(u("O banco de dados ") + DatabasePath() +
-                                         u(" está em uso exclusivo por outro programa. Feche esse programa")))
+                                       u(" está em uso exclusivo por outro programa. Feche esse programa")))
         << run.Err.toStdString();
 }
 
@@ -185,8 +180,8 @@ TEST_F(DatabaseHostTest, AnInterruptedCreationLeavesNoBrokenFileBehind)
             continue;
         }
         const HostRun run = yearReport(path, PathOf("r.csv"));
-        EXPECT_EQ(run.ExitCode, 0) << delay << ": a file at the path must be a whole database: "
-                                   << run.Err.toStdString();
+        EXPECT_EQ(run.ExitCode, 0) << delay
+                                   << ": a file at the path must be a whole database: " << run.Err.toStdString();
     }
     // The next creation at each path clears what the killed one left there.
     for (int delay : {150, 400, 800, 1500}) {

@@ -11,8 +11,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QCalendarWidget>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -29,17 +29,10 @@
 #include <cmath>
 #include <memory>
 
-namespace
-{
+namespace {
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-QString q(const AnsiString& ansi)
-{
-    return QString::fromStdString(AnsiToUtf8(ansi));
-}
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString q(const AnsiString& ansi) { return QString::fromStdString(AnsiToUtf8(ansi)); }
 
 // What a user reads on the widget; mnemonics are no part of it.
 QString widgetText(QWidget* w)
@@ -66,13 +59,9 @@ bool enabledWithParents(const TControl* c)
     return true;
 }
 
-class DialogWindowTest : public ::testing::Test
-{
+class DialogWindowTest : public ::testing::Test {
 protected:
-    DialogWindowTest()
-    {
-        EXPECT_TRUE(QFile::copy(SampleDatabase(), database_.filePath("x.fdb")));
-    }
+    DialogWindowTest() { EXPECT_TRUE(QFile::copy(SampleDatabase(), database_.filePath("x.fdb"))); }
     ~DialogWindowTest() override
     {
         // The session's forms go while the backend and its widgets are whole.
@@ -188,9 +177,8 @@ TEST_F(DialogWindowTest, TheDialogsWidgetsStandWhereItsControlsSayWithTheirTexts
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->parentWidget(), *c.parent ? widget(c.parent) : client);
         auto stored = [](int expected, int actual) { return expected == kAsStored ? actual : expected; };
-        EXPECT_EQ(w->geometry(),
-                  QRect(stored(c.left, control->Left()), stored(c.top, control->Top()),
-                        stored(c.width, control->Width()), stored(c.height, control->Height())));
+        EXPECT_EQ(w->geometry(), QRect(stored(c.left, control->Left()), stored(c.top, control->Top()),
+                                       stored(c.width, control->Width()), stored(c.height, control->Height())));
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(w->isEnabled(), c.enabled);
         if (c.text) {
@@ -210,8 +198,7 @@ TEST_F(DialogWindowTest, TheDialogsWidgetsStandWhereItsControlsSayWithTheirTexts
         SCOPED_TRACE(control->Name());
         QWidget* w = backend->ControlWidget(control);
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->parentWidget(),
-                  control->Parent() == dialog ? client : backend->ControlWidget(control->Parent()));
+        EXPECT_EQ(w->parentWidget(), control->Parent() == dialog ? client : backend->ControlWidget(control->Parent()));
         EXPECT_EQ(w->geometry(), QRect(control->Left(), control->Top(), control->Width(), control->Height()));
         EXPECT_EQ(!w->isHidden(), control->Visible());
         EXPECT_EQ(w->isEnabled(), enabledWithParents(control));
@@ -295,8 +282,7 @@ TEST_F(DialogWindowTest, AClickOnTheBranchSearchButtonLeavesQtsFocusAndListsTheB
     };
     QTest::mouseClick(widget("btnFilial"), Qt::LeftButton);
     settle();
-    EXPECT_EQ(shown,
-              QStringList{"Filial: 0001 0002 0003 0010 @ elsewhere"}); // the list has the focus while open
+    EXPECT_EQ(shown, QStringList{"Filial: 0001 0002 0003 0010 @ elsewhere"}); // the list has the focus while open
     EXPECT_EQ(activeControl(), "medCdFilial");
     EXPECT_EQ(mainWindow->focusWidget(), code);
     reactivate();
@@ -321,9 +307,9 @@ TEST_F(DialogWindowTest, TheHintsNameTheKeysTheFocusIsMarkedTheDisabledNameReads
 {
     ASSERT_NO_FATAL_FAILURE(open());
     const std::pair<const char*, const char*> hints[] = {
-        {"sbtPreview", "Visualizar (F5)"},     {"sbtPrint", "Imprimir (Ctrl+P)"},
+        {"sbtPreview", "Visualizar (F5)"},         {"sbtPrint", "Imprimir (Ctrl+P)"},
         {"sbtSalvarComo", "Salvar como (Ctrl+S)"}, {"sbtReportEdit", "Editar relatório (Ctrl+E)"},
-        {"btnFilial", "Pesquisar (F4)"},       {"btnCliente", "Pesquisar (F4)"}};
+        {"btnFilial", "Pesquisar (F4)"},           {"btnCliente", "Pesquisar (F4)"}};
     for (const auto& [name, hint] : hints)
         EXPECT_EQ(widget(name)->toolTip(), u(hint)) << name;
 

@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 TEST(HostSettings, BranchCodesTakeTheirStoredForm)
 {
@@ -31,8 +30,8 @@ TEST(HostSettings, TheFirstFileIsTheOwnersOnly)
     const HostSettings s = HostSettings::Load(file);
     EXPECT_EQ(s.BranchCode, "0001");
     EXPECT_EQ(QFileInfo(file).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
-    EXPECT_EQ(QFileInfo(QFileInfo(file).path()).permissions(),
-              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    EXPECT_EQ(QFileInfo(QFileInfo(file).path()).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                                   QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
 }
 
 TEST(HostSettings, AFileWithAPasswordIsClosedToOthers)
@@ -44,7 +43,8 @@ TEST(HostSettings, AFileWithAPasswordIsClosedToOthers)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[Database]\nPassword=secret\n[Branch]\nCode=3\n");
     }
-    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     const HostSettings s = HostSettings::Load(file);
     EXPECT_EQ(s.BranchCode, "0003");
     EXPECT_FALSE(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther));

@@ -4,14 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <sys/stat.h>
-#include <QJsonArray>
 
-namespace
-{
+namespace {
 
 unsigned ModeOf(const QString& path)
 {
@@ -19,10 +18,7 @@ unsigned ModeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 struct ControlCase {
     const char* name;
@@ -141,7 +137,9 @@ TEST_F(PedhostTest, SixHundredPickedClientsGiveAPreviewWithRowsAndNoMessage)
                                   "type depDtPedIni 01/01/2026\n"
                                   "type depDtPedFin 30/11/2026\n"
                                   "click rbtListaCliente\n"
-                                  "answer pick " + codes.join(',') + "\n"
+                                  "answer pick " +
+                                  codes.join(',') +
+                                  "\n"
                                   "click btnCliente\n"
                                   "click sbtPreview\n");
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
@@ -161,8 +159,7 @@ struct LeaveCase {
 
 TEST_F(PedhostTest, AnUnknownBranchIsReportedWithTheFocusMovedToAndThenTheFocusIsBack)
 {
-    const LeaveCase cases[] = {{"focus depDtPedIni", "depDtPedIni"},
-                               {"key medCdFilial Tab", "rbtTodosCliente"}};
+    const LeaveCase cases[] = {{"focus depDtPedIni", "depDtPedIni"}, {"key medCdFilial Tab", "rbtTodosCliente"}};
     for (const LeaveCase& c : cases) {
         const HostRun run = RunScript(QString("open\n"
                                               "clear medCdFilial\n"
@@ -174,9 +171,8 @@ TEST_F(PedhostTest, AnUnknownBranchIsReportedWithTheFocusMovedToAndThenTheFocusI
         ASSERT_EQ(run.ExitCode, 0) << c.leave << ": " << run.Err.toStdString();
         const std::vector<QJsonObject> events = run.Events();
         ASSERT_EQ(events.size(), 2u) << c.leave << ": " << run.Out.toStdString();
-        EXPECT_EQ(
-            events[0],
-            (QJsonObject{{"event", "message"}, {"text", u("Filial não cadastrada.")}, {"focus", c.movedTo}}))
+        EXPECT_EQ(events[0],
+                  (QJsonObject{{"event", "message"}, {"text", u("Filial não cadastrada.")}, {"focus", c.movedTo}}))
             << c.leave;
         const QJsonObject& state = events[1];
         EXPECT_EQ(state["focus"].toString(), "medCdFilial") << c.leave;
@@ -211,14 +207,13 @@ TEST_F(PedhostTest, AScriptFromStandardInputRunsOnANewSampleDatabaseInTheUsersOw
 {
     // The sample is made at the default place only, on first run, for its owner's eyes only.
     const QString fresh = PathOf("data/ped03400/pedidos.fdb");
-    const HostRun run = Run({"script", "-", "--reports", ReportDirectory()},
-                            "# comments and blank lines are skipped\n"
-                            "\n"
-                            "open\n"
-                            "click rbtListaCliente\n"
-                            "answer pick 000200\n"
-                            "click btnCliente\n"
-                            "state\n");
+    const HostRun run = Run({"script", "-", "--reports", ReportDirectory()}, "# comments and blank lines are skipped\n"
+                                                                             "\n"
+                                                                             "open\n"
+                                                                             "click rbtListaCliente\n"
+                                                                             "answer pick 000200\n"
+                                                                             "click btnCliente\n"
+                                                                             "state\n");
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(fresh));
     EXPECT_EQ(ModeOf(fresh), 0600u);
@@ -247,10 +242,9 @@ TEST_F(PedhostTest, ScriptErrorsExitWithStatus2AndTheLineNumber)
          "no answer queued for the message 'Filial não cadastrada.'"},
     };
     for (const ErrorCase& c : cases) {
-        const HostRun run =
-            c.fromStandardInput
-                ? Run({"script", "-", "--db", DatabasePath(), "--reports", ReportDirectory()}, c.script)
-                : RunScript(c.script);
+        const HostRun run = c.fromStandardInput
+                                ? Run({"script", "-", "--db", DatabasePath(), "--reports", ReportDirectory()}, c.script)
+                                : RunScript(c.script);
         EXPECT_EQ(run.ExitCode, 2) << c.script;
         const QString name = c.fromStandardInput ? QString("stdin") : PathOf("session.txt");
         EXPECT_EQ(run.ErrText(), QString("%1:%2: %3\n").arg(name).arg(c.line).arg(u(c.what))) << c.script;

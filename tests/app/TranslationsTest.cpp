@@ -13,13 +13,9 @@
 #include <QPushButton>
 #include <QTranslator>
 
-namespace
-{
+namespace {
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Qt's own dialogs speak the program's language once its translations are loaded.
 TEST(QtTranslations, QtsDialogsSpeakPortuguese)
@@ -41,8 +37,8 @@ TEST(QtTranslations, QtsDialogsSpeakPortuguese)
                     .startsWith(u("%1 já existe.")));
 
     // A failure's box: the user's sentence, the technical text behind Qt's details button.
-    std::unique_ptr<QMessageBox> box =
-        MakeMessageBox(TMessageKind::Error, "O banco de dados não pôde ser aberto.", nullptr, "I/O error");
+    std::unique_ptr<QMessageBox> box = MakeMessageBox(TMessageKind::Error, "O banco de dados não pôde ser aberto.",
+                                                      nullptr, "I/O error");
     box->show();
     EXPECT_EQ(box->detailedText(), "I/O error");
     bool detailsButton = false;
@@ -69,7 +65,10 @@ TEST(HostFailureHandling, TheDetailGoesToTheMessageAndTheLog)
 {
     struct Recording : THeadlessBackend {
         std::vector<std::pair<AnsiString, AnsiString>> Failures;
-        void ShowFailure(const AnsiString& text, const AnsiString& detail) override { Failures.emplace_back(text, detail); }
+        void ShowFailure(const AnsiString& text, const AnsiString& detail) override
+        {
+            Failures.emplace_back(text, detail);
+        }
     } backend;
     TApplicationScope scope(backend);
     std::vector<std::pair<AnsiString, AnsiString>> logged;
@@ -77,7 +76,8 @@ TEST(HostFailureHandling, TheDetailGoesToTheMessageAndTheLog)
 
     Application->Dispatch([] { throw EDatabaseError("A tabela CLIENTE falta.", "no such table: CLIENTE"); });
     ASSERT_EQ(backend.Failures.size(), 1u);
-    EXPECT_EQ(backend.Failures[0], std::make_pair(AnsiString("A tabela CLIENTE falta."), AnsiString("no such table: CLIENTE")));
+    EXPECT_EQ(backend.Failures[0],
+              std::make_pair(AnsiString("A tabela CLIENTE falta."), AnsiString("no such table: CLIENTE")));
     Application->Dispatch([] { Abort(); });
     EXPECT_EQ(backend.Failures.size(), 1u);
 

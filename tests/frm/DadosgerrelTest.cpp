@@ -58,9 +58,9 @@ TEST_F(Dadosgerrel, InheritedComponentsCarryTheDerivedChanges)
     EXPECT_EQ(form->panMenu->Top() + form->panMenu->Height(), 183);
     EXPECT_EQ(form->msgMensagens->Msg("Rel_NaoEscolhido"), "Escolha um relat\xF3rio na lista.");
     const std::pair<TSpeedButton*, const char*> buttons[] = {{form->sbtPreview, "Visualizar"},
-                                                            {form->sbtPrint, "Imprimir"},
-                                                            {form->sbtSalvarComo, "Salvar como"},
-                                                            {form->sbtReportEdit, "Editar relat\xF3rio"}};
+                                                             {form->sbtPrint, "Imprimir"},
+                                                             {form->sbtSalvarComo, "Salvar como"},
+                                                             {form->sbtReportEdit, "Editar relat\xF3rio"}};
     for (const auto& [button, hint] : buttons) {
         EXPECT_EQ(button->Parent(), form->panMenu) << hint;
         EXPECT_EQ(button->Hint(), hint);
@@ -86,7 +86,8 @@ TEST_F(Dadosgerrel, TheDerivedFormCreateRunsWithTheBaseOneInside)
     WriteDefinition("a.rpt", "TST01", "Alfa");
     WriteDefinition("c.rpt", "Tst02", "Outro");
     TfrmTeste* form = CreateTestForm();
-    EXPECT_EQ(form->Log, (std::vector<AnsiString>{"derived FormCreate, chooser 0", "after base FormCreate, chooser 2"}));
+    EXPECT_EQ(form->Log,
+              (std::vector<AnsiString>{"derived FormCreate, chooser 0", "after base FormCreate, chooser 2"}));
     EXPECT_EQ(items(form->cbbReportNames), (std::vector<AnsiString>{"Alfa", "Beta"}));
     EXPECT_EQ(form->cbbReportNames->ItemIndex(), 0);
     EXPECT_EQ(form->ChosenDefinition(), ReportFolder() + "/a.rpt");
@@ -111,7 +112,8 @@ TEST_F(Dadosgerrel, ADefinitionThatCannotBeReadIsNamedOnceBesideTheList)
     }
     backend_.Queue(TAnswer::MakeOk());
     TfrmTeste* form = CreateTestForm();
-    const AnsiString shown = "A defini\xE7\xE3o de relat\xF3rio abaixo n\xE3o p\xF4" "de ser lida e ficou fora da lista. "
+    const AnsiString shown = "A defini\xE7\xE3o de relat\xF3rio abaixo n\xE3o p\xF4"
+                             "de ser lida e ficou fora da lista. "
                              "Corrija o arquivo ou retire-o do diret\xF3rio.\n\n" +
                              bad + ", line 1: section heading [Report ] has a blank too many; write [Report]";
     EXPECT_EQ(backend_.Messages(), std::vector<AnsiString>{shown});
@@ -165,8 +167,8 @@ TEST_F(Dadosgerrel, ReportActionsReachTheBackendWithTheEventBoundByTheDerivedDes
     User::Click(form->sbtReportEdit);
     EXPECT_TRUE(backend_.Messages().empty()) << backend_.Messages().front();
 
-    EXPECT_EQ(reportActions(backend_), (std::vector<AnsiString>{"report:preview", "report:print", "savefile",
-                                                                "report:save", "report:edit"}));
+    EXPECT_EQ(reportActions(backend_),
+              (std::vector<AnsiString>{"report:preview", "report:print", "savefile", "report:save", "report:edit"}));
     const auto& shown = backend_.Interactions();
     EXPECT_EQ(shown[0].Params, (std::vector<std::pair<AnsiString, AnsiString>>{{"P_CDFILIAL", "0002"}}));
     EXPECT_EQ(shown[0].Rows, 3u); // every branch but 0002

@@ -12,7 +12,8 @@ TEST_F(OrvTest, TheDataModuleConnectsExactlyOnePathAndIsAGlobalModule)
         bool firebird;
         TSqlDialect dialect;
     };
-    for (const Case c : {Case{DatabaseKind::Firebird, true, sdInterBase}, Case{DatabaseKind::SQLite, false, sdGeneric}}) {
+    for (const Case c :
+         {Case{DatabaseKind::Firebird, true, sdInterBase}, Case{DatabaseKind::SQLite, false, sdGeneric}}) {
         TdtmDBGeral* module = ConnectSample(c.kind);
         EXPECT_EQ(dtmDBGeral, module);
         EXPECT_EQ(FindGlobalModule("dtmDBGeral"), module);

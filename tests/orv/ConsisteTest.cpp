@@ -13,10 +13,18 @@ TEST(EmptyString, BlanksAndUntouchedMaskCharactersAreEmptyOneTypedCharacterIsNot
         bool empty;
     };
     const Case cases[] = {
-        {"", true},           {"    ", true},       {"\t\r\n", true}, {"  /  /    ", true},
-        {"__/__/____", true}, {"  .   .   -  ", true},
-        {"A   ", false},      {"   1", false},      {"1_/__/____", false}, {"__/__/___2", false},
-        {";000001;", false},  {"\xE7", false}, // a 1252 letter is content
+        {"", true},
+        {"    ", true},
+        {"\t\r\n", true},
+        {"  /  /    ", true},
+        {"__/__/____", true},
+        {"  .   .   -  ", true},
+        {"A   ", false},
+        {"   1", false},
+        {"1_/__/____", false},
+        {"__/__/___2", false},
+        {";000001;", false},
+        {"\xE7", false}, // a 1252 letter is content
     };
     for (const Case& c : cases)
         EXPECT_EQ(EmptyString(c.text), c.empty) << "'" << c.text << "'";

@@ -43,10 +43,16 @@ TEST_F(DateEditTest, OnlyRealCalendarDatesAreValid)
         const char* weekday;
     };
     const Case cases[] = {
-        {"15032024", true, "Sexta"},         {"29022024", true, "Quinta"}, // a leap year
-        {"01011900", true, "Segunda"},       {"29022023", false, ""},      {"29021900", false, ""},
-        {"31042024", false, ""},             {"00012024", false, ""},      {"15132024", false, ""},
-        {"15030000", false, ""},             {"150324", false, ""}, // a two-digit year is incomplete
+        {"15032024", true, "Sexta"},
+        {"29022024", true, "Quinta"}, // a leap year
+        {"01011900", true, "Segunda"},
+        {"29022023", false, ""},
+        {"29021900", false, ""},
+        {"31042024", false, ""},
+        {"00012024", false, ""},
+        {"15132024", false, ""},
+        {"15030000", false, ""},
+        {"150324", false, ""}, // a two-digit year is incomplete
         {"1", false, ""},
     };
     TTestForm* form = ReadForm(kDateEdit);

@@ -54,8 +54,8 @@ public:
     // The registration number laid out by its person type's mask.
     void qryClienteNRINSJURCLIEGetText(TField* Sender, AnsiString& Text, bool DisplayText);
 
-    bool StopSearch = false;                // the before-search handler sets the flag false
-    std::vector<AnsiString> AfterPesqRows;  // "CDFILIAL NMFILIAL" of the current row, per call
+    bool StopSearch = false;               // the before-search handler sets the flag false
+    std::vector<AnsiString> AfterPesqRows; // "CDFILIAL NMFILIAL" of the current row, per call
 };
 
 class OrvTest : public ::testing::Test {

@@ -43,7 +43,9 @@ TEST_F(ClientPickerTest, MarksTheIncomingListAndWritesTheChosenKeysInRowOrder)
     EXPECT_EQ(shown.Title, "Cliente");
     EXPECT_EQ(shown.Marked, (std::set<AnsiString>{"000002", "000005"}));
     EXPECT_EQ(backend.Interactions().at(0).List, ";000002;000005;");
-    EXPECT_EQ(shown.Columns, (std::vector<AnsiString>{"C\xF3" "digo", "Nome"}));
+    EXPECT_EQ(shown.Columns, (std::vector<AnsiString>{"C\xF3"
+                                                      "digo",
+                                                      "Nome"}));
     EXPECT_EQ(shown.Cells.size(), 200u);
     EXPECT_EQ(list, ";000001;000017;000200;");
 

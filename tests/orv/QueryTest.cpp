@@ -123,7 +123,8 @@ TEST_P(OrvKindTest, TextsAndDatesCrossTheDatabaseBoundaryInCodePage1252)
     ConnectSample(GetParam());
     auto* query = ReadForm(kBareQuery)->Get<TADOIBQuery>("qryTeste");
     // A name with accented letters, found by itself: bound and read back in 1252.
-    const AnsiString name = "Concei\xE7\xE3o Gon\xE7" "alves Assun\xE7\xE3o";
+    const AnsiString name = "Concei\xE7\xE3o Gon\xE7"
+                            "alves Assun\xE7\xE3o";
     query->SQL()->Lines = {"SELECT CDCLIENTE, NMRAZSOCCLIE FROM CLIENTE WHERE NMRAZSOCCLIE = :NOME"};
     query->ParamByName("NOME")->SetAsString(name);
     query->Open();
@@ -178,8 +179,7 @@ TEST_P(OrvKindTest, ADatabaseErrorNamesTheQueryAndGivesTheDatabasesMessage)
     EXPECT_FALSE(query->Active());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, OrvKindTest, ::testing::Values(DatabaseKind::Firebird, DatabaseKind::SQLite),
-                         KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, OrvKindTest, ::testing::Values(DatabaseKind::Firebird, DatabaseKind::SQLite), KindName);
 
 TEST_F(OrvTest, TheAdoPathHonoursItsRowLimitAndReadOnlyLock)
 {

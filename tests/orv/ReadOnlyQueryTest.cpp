@@ -4,8 +4,7 @@
 #include "DtmDBGeral.h"
 #include "OrvFixture.h"
 
-namespace
-{
+namespace {
 
 const char kReadOnlyQuery[] = R"(  object qryTeste: TADOIBQuery
     ADOConnection = dtmDBGeral.adcGeral

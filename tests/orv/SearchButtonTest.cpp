@@ -29,10 +29,8 @@ protected:
 };
 
 using Table = std::vector<std::vector<AnsiString>>;
-const Table kBranches = {{"0001", "Matriz"},
-                         {"0002", "Filial Campinas"},
-                         {"0003", "Filial Santos"},
-                         {"0010", "Filial Curitiba"}};
+const Table kBranches = {
+    {"0001", "Matriz"}, {"0002", "Filial Campinas"}, {"0003", "Filial Santos"}, {"0010", "Filial Curitiba"}};
 
 TEST_F(BranchSearchTest, ListsEveryBranchAndStandsOnTheChoiceBeforeAfterPesq)
 {
@@ -44,7 +42,9 @@ TEST_F(BranchSearchTest, ListsEveryBranchAndStandsOnTheChoiceBeforeAfterPesq)
     User::Click(button);
     ASSERT_EQ(backend.Lists.size(), 1u);
     EXPECT_EQ(backend.Lists[0].Title, "Filial");
-    EXPECT_EQ(backend.Lists[0].Columns, (std::vector<AnsiString>{"C\xF3" "digo", "Nome"}));
+    EXPECT_EQ(backend.Lists[0].Columns, (std::vector<AnsiString>{"C\xF3"
+                                                                 "digo",
+                                                                 "Nome"}));
     EXPECT_EQ(backend.Lists[0].Cells, kBranches); // the new parameters' rows, in code order
     EXPECT_EQ(form->AfterPesqRows, std::vector<AnsiString>{"0003 Filial Santos"});
     EXPECT_EQ(query->Query()->RecNo(), 2);

@@ -21,16 +21,16 @@ TEST_F(Dates, AnInvalidDateQuotesTheFieldsDisplayedText)
         const char* typed;
         const char* shown;
     };
-    const Case cases[] = {{"31022024", "31/02/2024"}, {"2902202", "29/02/202_"}, {"12", "12/__/____"},
-                          {"29022023", "29/02/2023"}};
+    const Case cases[] = {
+        {"31022024", "31/02/2024"}, {"2902202", "29/02/202_"}, {"12", "12/__/____"}, {"29022023", "29/02/2023"}};
     for (const Case& c : cases) {
         backend.ClearInteractions();
         User::Clear(Dialog()->depDtPedIni);
         User::Type(Dialog()->depDtPedIni, c.typed);
         AnswerMessages();
         User::Focus(Dialog()->depDtPedFin);
-        EXPECT_EQ(Seen(), std::vector<AnsiString>{"'" + AnsiString(c.shown) + "' " + Msg("DATA_INV") +
-                                                  " @ depDtPedFin"})
+        EXPECT_EQ(Seen(),
+                  std::vector<AnsiString>{"'" + AnsiString(c.shown) + "' " + Msg("DATA_INV") + " @ depDtPedFin"})
             << c.typed;
         EXPECT_EQ(Focus(), "depDtPedIni");
     }

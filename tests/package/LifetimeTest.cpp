@@ -1,6 +1,6 @@
+#include "Consiste.h"
 #include "DialogFixture.h"
 #include "DtmDBGeral.h"
-#include "Consiste.h"
 #include "Forms.h"
 
 namespace {
@@ -85,16 +85,16 @@ TEST_F(Lifetime, TheTextsAreTheSystemsOwnInCodePage1252)
     EXPECT_EQ(d->HelpFile(), "PEDHelp.hlp");
     EXPECT_EQ(d->HelpContext(), 12203400);
 
-    const std::vector<AnsiString> keys = {"Arq_Rel_Err",  "NovoCaption",     "NovoPrompt", "DataIni_Deve",
-                                          "DataFin_Deve", "DATA_INV",        "DataIni>DataFin", "Cliente",
-                                          "NaoHaCliente", "Filial_Inf",      "Cod_NCad",   "DATA_INI",
-                                          "DATA_FIM",     "Cliente_deve"};
+    const std::vector<AnsiString> keys = {
+        "Arq_Rel_Err", "NovoCaption",  "NovoPrompt", "DataIni_Deve", "DataFin_Deve", "DATA_INV", "DataIni>DataFin",
+        "Cliente",     "NaoHaCliente", "Filial_Inf", "Cod_NCad",     "DATA_INI",     "DATA_FIM", "Cliente_deve"};
     const TStrings& table = *d->msgPadrao->Messages();
     ASSERT_EQ(table.Count(), 14);
     for (int i = 0; i < 14; ++i)
         EXPECT_EQ(table[i].substr(0, table[i].find('|')), keys[static_cast<size_t>(i)]);
     EXPECT_EQ(Msg("DATA_INV"), " n\xE3o \xE9 uma data v\xE1lida.");
-    EXPECT_EQ(Msg("Arq_Rel_Err"), "O arquivo contendo a defini\xE7\xE3o do relat\xF3rio de c\xF3" "digo '%s' n\xE3o foi "
+    EXPECT_EQ(Msg("Arq_Rel_Err"), "O arquivo contendo a defini\xE7\xE3o do relat\xF3rio de c\xF3"
+                                  "digo '%s' n\xE3o foi "
                                   "encontrado no diret\xF3rio '%s'.");
     EXPECT_EQ(Msg("NovoCaption"), "T\xEDtulo do relat\xF3rio");
     EXPECT_EQ(Msg("DataIni_Deve"), Msg("DATA_INI"));

@@ -48,8 +48,8 @@ struct GateCase {
     const char* from;
     const char* to;
     bool lista;
-    const char* focus;    // where the focus is when the button is pressed
-    const char* key;      // the one message shown, by key ("" for the composed invalid-date one)
+    const char* focus; // where the focus is when the button is pressed
+    const char* key;   // the one message shown, by key ("" for the composed invalid-date one)
     const char* focusAfter;
 };
 
@@ -58,17 +58,18 @@ const GateCase kGate[] = {
     {"both dates empty", nullptr, "", "", false, "rbtTodosCliente", "DataIni_Deve", "depDtPedIni"},
     {"end date empty", nullptr, "01/06/2026", "", false, "rbtTodosCliente", "DataFin_Deve", "depDtPedFin"},
     {"range reversed", nullptr, "02/06/2026", "01/06/2026", false, "rbtTodosCliente", "DataIni>DataFin", "depDtPedIni"},
-    {"lista without clients", nullptr, "01/06/2026", "30/11/2026", true, "rbtListaCliente", "Cliente_deve", "rbtListaCliente"},
-    {"unknown branch typed, focus in it", "77", "01/06/2026", "30/11/2026", false, "medCdFilial", "Cod_NCad", "medCdFilial"},
+    {"lista without clients", nullptr, "01/06/2026", "30/11/2026", true, "rbtListaCliente", "Cliente_deve",
+     "rbtListaCliente"},
+    {"unknown branch typed, focus in it", "77", "01/06/2026", "30/11/2026", false, "medCdFilial", "Cod_NCad",
+     "medCdFilial"},
     {"empty branch, focus in invalid start", "", "3", "30/11/2026", false, "depDtPedIni", "", "depDtPedIni"},
     {"empty branch, focus in empty start", "", "", "30/11/2026", false, "depDtPedIni", "Filial_Inf", "medCdFilial"},
 };
 
 TEST_F(ReportActions, OneMessagePerActionInTheOrderOfTheChecksAndNoReport)
 {
-    TSpeedButton* TfrmRelPedParcAtend::*const actions[] = {&TfrmRelPedParcAtend::sbtPreview,
-                                                           &TfrmRelPedParcAtend::sbtPrint,
-                                                           &TfrmRelPedParcAtend::sbtSalvarComo};
+    TSpeedButton* TfrmRelPedParcAtend::*const actions[] = {
+        &TfrmRelPedParcAtend::sbtPreview, &TfrmRelPedParcAtend::sbtPrint, &TfrmRelPedParcAtend::sbtSalvarComo};
     for (auto action : actions) {
         for (const GateCase& c : kGate) {
             User::Close(Dialog());
@@ -91,8 +92,7 @@ TEST_F(ReportActions, OneMessagePerActionInTheOrderOfTheChecksAndNoReport)
             AnswerMessages();
             TSpeedButton* button = d->*action;
             User::Click(button);
-            const AnsiString expected =
-                *c.key ? Msg(c.key) : "'" + d->depDtPedIni->EditText() + "' " + Msg("DATA_INV");
+            const AnsiString expected = *c.key ? Msg(c.key) : "'" + d->depDtPedIni->EditText() + "' " + Msg("DATA_INV");
             EXPECT_EQ(backend.Messages(), std::vector<AnsiString>{expected}) << button->Name() << ": " << c.name;
             EXPECT_EQ(Focus(), c.focusAfter) << button->Name() << ": " << c.name;
             EXPECT_TRUE(Reports().empty()) << button->Name() << ": " << c.name;

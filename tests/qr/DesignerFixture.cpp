@@ -57,8 +57,7 @@ AnsiString DesignerFixture::WriteDefinition(const char* fileName, const std::str
     return path.toStdString();
 }
 
-void DesignerFixture::SetDialogParams(const AnsiString& branch, TDateTime from, TDateTime to,
-                                      const AnsiString& clients)
+void DesignerFixture::SetDialogParams(const AnsiString& branch, TDateTime from, TDateTime to, const AnsiString& clients)
 {
     designer_->BeforeGetQueryParams = [=](TParams* params, bool&) {
         if (ExistParam(params, "P_CDFILIAL"))

@@ -58,4 +58,7 @@ private:
 };
 
 std::string KindName(const ::testing::TestParamInfo<DatabaseKind>& info);
-inline void PrintTo(DatabaseKind kind, std::ostream* out) { *out << (kind == DatabaseKind::Firebird ? "Firebird" : "SQLite"); }
+inline void PrintTo(DatabaseKind kind, std::ostream* out)
+{
+    *out << (kind == DatabaseKind::Firebird ? "Firebird" : "SQLite");
+}

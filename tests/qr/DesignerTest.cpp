@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QVariant>
 
 #include <map>
@@ -147,10 +147,9 @@ TEST_P(Designer, TheEventSeesExactlyTheDeclaredNamesOnceInOrder)
     const TReportDocument d = designer_->Run(path);
     EXPECT_TRUE(flagIn);
     EXPECT_EQ(seen, (std::vector<AnsiString>{"P_CDFILIAL", "L_CLIENTE"}));
-    const std::map<AnsiString, bool> expected = {{"P_CDFILIAL", true},  {"P_DTPEDINI", false},
-                                                 {"P_DTPEDFIN", false}, {"L_CLIENTE", true},
-                                                 {"p_cdfilial", true},  {"", false},
-                                                 {"P_CDFILIA", false},  {std::string(300, 'P'), false}};
+    const std::map<AnsiString, bool> expected = {
+        {"P_CDFILIAL", true}, {"P_DTPEDINI", false}, {"P_DTPEDFIN", false}, {"L_CLIENTE", true},
+        {"p_cdfilial", true}, {"", false},           {"P_CDFILIA", false},  {std::string(300, 'P'), false}};
     EXPECT_EQ(exists, expected);
     EXPECT_FALSE(ExistParam(nullptr, "P_CDFILIAL"));
     // L_CLIENTE was left unset: bound as NULL, so only the branch matches.
@@ -192,13 +191,12 @@ TEST_P(Designer, Ped03400GivesThePartiallyFulfilledOrdersAndNothingElse)
 
     EXPECT_EQ(d.Title, "Pedido Parcialmente Atendido");
     EXPECT_EQ(d.ReportCode, "Ped03400");
-    EXPECT_EQ(d.Header, (Header{{"Filial", "0001 - Matriz"},
-                                {"Per\xEDodo", "01/09/2023 a 29/02/2024"},
-                                {"Clientes", "Todos"}}));
-    EXPECT_EQ(d.Params, (Header{{"P_CDFILIAL", "0001"},
-                                {"P_DTPEDINI", "01/09/2023"},
-                                {"P_DTPEDFIN", "29/02/2024"},
-                                {"L_CLIENTE", "T"}}));
+    EXPECT_EQ(d.Header,
+              (Header{{"Filial", "0001 - Matriz"}, {"Per\xEDodo", "01/09/2023 a 29/02/2024"}, {"Clientes", "Todos"}}));
+    EXPECT_EQ(
+        d.Params,
+        (Header{
+            {"P_CDFILIAL", "0001"}, {"P_DTPEDINI", "01/09/2023"}, {"P_DTPEDFIN", "29/02/2024"}, {"L_CLIENTE", "T"}}));
     ASSERT_GT(d.PageCount(), 1u);
     EXPECT_EQ(d.Page(d.PageCount() - 1).Texts.back().Text,
               "P\xE1gina " + IntToStr(d.PageCount()) + " de " + IntToStr(d.PageCount()));
@@ -249,8 +247,8 @@ TEST_P(Designer, AClientListSelectsWholeCodesOnly)
 
     SetDialogParams("0001", from, ReferenceDate(), ";000017;000001;");
     const TReportDocument d = designer_->Run(Ped03400());
-    EXPECT_EQ(headerValue(d, "Clientes"), "2 cliente(s): 000017 - " + clientName(Check(), "000017") +
-                                              ", 000001 - " + clientName(Check(), "000001"));
+    EXPECT_EQ(headerValue(d, "Clientes"), "2 cliente(s): 000017 - " + clientName(Check(), "000017") + ", 000001 - " +
+                                              clientName(Check(), "000001"));
 }
 
 // Lists longer than any text column, with codes no client has, or without the outer semicolons.
@@ -317,8 +315,8 @@ TEST_P(Designer, PreviewPrintAndSaveReachTheBackend)
             EXPECT_EQ(i.Params.at(0), (std::pair<AnsiString, AnsiString>{"P_CDFILIAL", "0002"}));
         }
     }
-    EXPECT_EQ(actions, (std::vector<AnsiString>{"report:preview", "report:print", "savefile", "report:save",
-                                                "savefile", "report:save", "savefile"}));
+    EXPECT_EQ(actions, (std::vector<AnsiString>{"report:preview", "report:print", "savefile", "report:save", "savefile",
+                                                "report:save", "savefile"}));
     EXPECT_EQ(backend_.Interactions()[3].Path, pdf);
 
     QProcess pdftotext;
@@ -348,7 +346,12 @@ TEST_P(Designer, ADatabaseEmptiedOrOverwrittenDuringTheSessionIsNamedAsTheCause)
             designer_->Run(Ped03400());
             ADD_FAILURE() << "no error";
         } catch (const EDatabaseError& e) {
-            EXPECT_EQ(e.Message().rfind("O banco de dados " + file + " n\xE3o p\xF4" "de ser lido", 0), 0u) << e.Message();
+            EXPECT_EQ(e.Message().rfind("O banco de dados " + file +
+                                            " n\xE3o p\xF4"
+                                            "de ser lido",
+                                        0),
+                      0u)
+                << e.Message();
             EXPECT_EQ(e.Message().find(".rpt, line"), std::string::npos) << e.Message();
         }
     }
@@ -515,13 +518,15 @@ for row in sheet.iter_rows(values_only=True):
             out.append('S:' + ('' if v is None else str(v)))
     print('|'.join(out))
 print('PARAMS', [c.value for c in book.worksheets[1]['A']])
-)", QString::fromStdString(xlsx)});
+)",
+                          QString::fromStdString(xlsx)});
     ASSERT_TRUE(reader.waitForFinished(60000));
     ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
     QStringList read = QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(read.isEmpty());
     const QString params = read.takeLast();
-    EXPECT_TRUE(params.contains(QStringLiteral("Filial")) && params.contains(QStringLiteral("Emitido em"))) << params.toStdString();
+    EXPECT_TRUE(params.contains(QStringLiteral("Filial")) && params.contains(QStringLiteral("Emitido em")))
+        << params.toStdString();
     ASSERT_EQ(static_cast<size_t>(read.size()), fromCsv.size());
     for (size_t i = 0; i < fromCsv.size(); ++i)
         EXPECT_EQ(read[static_cast<int>(i)].toStdString(), fromCsv[i]) << "row " << i;

@@ -11,14 +11,14 @@ namespace {
 const AnsiString kPed03400 = AnsiString(PED_SOURCE_DIR) + "/data/reports/Ped03400.rpt";
 
 // A small valid definition; cases below break one line of it.
-const char* const kMinimal = "[Report]\n"                                // 1
-                             "Code = X01\n"                              // 2
-                             "Title = T\n"                               // 3
-                             "[Query]\n"                                 // 4
-                             "SELECT A, B FROM T WHERE A = :P_A\n"       // 5
-                             "[Columns]\n"                               // 6
-                             "A | Alfa | 20 | left | text\n"             // 7
-                             "B | Beta | 20 | right | 0.00\n";           // 8
+const char* const kMinimal = "[Report]\n"                          // 1
+                             "Code = X01\n"                        // 2
+                             "Title = T\n"                         // 3
+                             "[Query]\n"                           // 4
+                             "SELECT A, B FROM T WHERE A = :P_A\n" // 5
+                             "[Columns]\n"                         // 6
+                             "A | Alfa | 20 | left | text\n"       // 7
+                             "B | Beta | 20 | right | 0.00\n";     // 8
 
 std::string errorOf(const std::string& text)
 {
@@ -140,7 +140,8 @@ TEST(ReportDefinition, MalformedLinesNameTheFileAndLine)
 
 TEST(ReportDefinition, TemplatesSplitIntoLiteralsAndNames)
 {
-    const TReportDefinition d = ParseReportDefinition(std::string(kMinimal) + "[Header]\nX | {{a}} {P_A}-{B}!\n", "X.rpt");
+    const TReportDefinition d = ParseReportDefinition(std::string(kMinimal) + "[Header]\nX | {{a}} {P_A}-{B}!\n",
+                                                      "X.rpt");
     const auto& pieces = d.Header.at(0).Value.Pieces;
     ASSERT_EQ(pieces.size(), 5u);
     EXPECT_EQ(pieces[0].Text, "{a}} ");
@@ -216,7 +217,7 @@ TEST(ReportFiles, ListsTheDefinitionsOfACodeByTitle)
 
 struct DefinitionFault {
     const char* name;
-    QByteArray bytes; // empty: a link to /dev/zero
+    QByteArray bytes;  // empty: a link to /dev/zero
     const char* error; // after the file's path
 };
 
@@ -228,8 +229,7 @@ const DefinitionFault kDefinitionFaults[] = {
      ", line 1: section heading [Report ] has a blank too many; write [Report]"},
     {"two blanks in a heading", "[Report]\nCode = Ped03400\nTitle = T\n[Query  IB]\nSELECT 1 FROM T\n",
      ", line 4: section heading [Query  IB] has a blank too many; write [Query IB]"},
-    {"heading twice", "[Report]\nCode = Ped03400\nTitle = T\n[report]\n",
-     ", line 4: section [report] appears twice"},
+    {"heading twice", "[Report]\nCode = Ped03400\nTitle = T\n[report]\n", ", line 4: section [report] appears twice"},
     {"no title", "[Report]\nCode = Ped03400\n\n", ", line 2: a [Report] section with Code and Title is required"},
     {"unknown key", "[Report]\nCode = Ped03400\nTitel = T\n",
      ", line 3: unknown key 'Titel' in [Report] (Code, Title)"},

@@ -1,6 +1,6 @@
+#include "ReportWriters.h"
 #include "Qrdesign.h"
 #include "ReportLayout.h"
-#include "ReportWriters.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,17 +60,19 @@ TEST(ReportWriters, CellsASpreadsheetWouldRunAreNeutralisedAndNumbersStayNumbers
         {"\rx", "\"'\rx\""},
         {"Ana = Bia", "Ana = Bia"},
     };
-    const TReportDefinition def = ParseReportDefinition(
-        "[Report]\nCode = W02\nTitle = W\n[Query]\nSELECT C, Q FROM T\n"
-        "[Columns]\nC | Cliente | 30\nQ | Qt. | 30 | right | 0.000\n",
-        "W02.rpt");
+    const TReportDefinition def = ParseReportDefinition("[Report]\nCode = W02\nTitle = W\n[Query]\nSELECT C, Q FROM T\n"
+                                                        "[Columns]\nC | Cliente | 30\nQ | Qt. | 30 | right | 0.000\n",
+                                                        "W02.rpt");
     for (const auto& c : cases) {
         TReportData data;
         data.Columns = {"C", "Q"};
         data.Rows = {{AnsiString(c.cell), -2.5}};
         TParams params;
         const std::string csv = ReportToCsv(LayOutReport({def, data, {}, params, EncodeDate(2024, 2, 1)}));
-        EXPECT_EQ(csv, std::string("\xEF\xBB\xBF" "Cliente;Qt.\r\n") + c.csv + ";-2,500\r\n") << c.cell;
+        EXPECT_EQ(csv, std::string("\xEF\xBB\xBF"
+                                   "Cliente;Qt.\r\n") +
+                           c.csv + ";-2,500\r\n")
+            << c.cell;
     }
 }
 
@@ -123,7 +125,11 @@ TEST(ReportWriters, AFailedSaveLeavesNoFileAndNamesThePath)
                 SaveReport(doc, path);
                 ADD_FAILURE() << "no error for " << path;
             } catch (const EReportError& e) {
-                EXPECT_EQ(e.Message().rfind("O relat\xF3rio n\xE3o p\xF4" "de ser gravado em " + path + " (", 0), 0u)
+                EXPECT_EQ(e.Message().rfind("O relat\xF3rio n\xE3o p\xF4"
+                                            "de ser gravado em " +
+                                                path + " (",
+                                            0),
+                          0u)
                     << e.Message();
                 EXPECT_NE(e.Message().find("Permission denied"), std::string::npos) << e.Message();
             }
@@ -169,10 +175,10 @@ TEST(ReportWriters, TheSaveNamesExtensionDecidesWhenItNamesAFormatElseTheChosenT
     const struct {
         const char *name, *type, *saved;
     } cases[] = {
-        {"ui.html", "pdf", "ui.html"},         {"ui", "pdf", "ui.pdf"},
-        {"Ui.XLSX", "csv", "Ui.XLSX"},         {"junho.2026", "xlsx", "junho.2026.xlsx"},
-        {"a.b/rel", "csv", "a.b/rel.csv"},     {"rel.htm", "pdf", "rel.htm"},
-        {"rel.", "pdf", "rel..pdf"},           {"/tmp/.pdf", "csv", "/tmp/.pdf.csv"},
+        {"ui.html", "pdf", "ui.html"},     {"ui", "pdf", "ui.pdf"},
+        {"Ui.XLSX", "csv", "Ui.XLSX"},     {"junho.2026", "xlsx", "junho.2026.xlsx"},
+        {"a.b/rel", "csv", "a.b/rel.csv"}, {"rel.htm", "pdf", "rel.htm"},
+        {"rel.", "pdf", "rel..pdf"},       {"/tmp/.pdf", "csv", "/tmp/.pdf.csv"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReportSaveName(c.name, c.type), c.saved) << c.name << " as " << c.type;

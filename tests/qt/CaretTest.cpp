@@ -13,9 +13,9 @@ struct CaretCase {
     const char* before; // typed into the field first
     const char* away;   // then the focus goes there (for Tab, the field's neighbour in tab order)
     Entry entry;
-    int at;             // ClickAt: the position Qt places the caret at by the click
-    const char* typed;  // typed once the field has the focus again
-    const char* shown;  // the field's edit text afterwards
+    int at;            // ClickAt: the position Qt places the caret at by the click
+    const char* typed; // typed once the field has the focus again
+    const char* shown; // the field's edit text afterwards
 };
 
 const CaretCase kCases[] = {
@@ -60,7 +60,8 @@ TEST_F(QtCaret, AClickPastTheTextStartsAtTheFirstFreePositionAndEnteringByKeySel
         if (c.entry == Entry::ClickAt)
             QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(xOf(widget, c.at), widget->height() / 2));
         else
-            QTest::keyClick(WidgetOf(c.away), Qt::Key_Tab, c.entry == Entry::TabBack ? Qt::ShiftModifier : Qt::NoModifier);
+            QTest::keyClick(WidgetOf(c.away), Qt::Key_Tab,
+                            c.entry == Entry::TabBack ? Qt::ShiftModifier : Qt::NoModifier);
         ASSERT_EQ(ControlName(form->ActiveControl()), c.field) << c.typed;
         if (c.entry != Entry::ClickAt) {
             EXPECT_EQ(widget->selectedText(), widget->text()) << c.field << " " << c.typed;

@@ -131,11 +131,11 @@ TEST_F(QtBackendTest, ThePickerWorksFromTheKeyboard)
         QTest::keyClick(view, Qt::Key_Down);
         QTest::keyClick(view, Qt::Key_Space);
         QTest::keyClick(view, Qt::Key_Space); // row 2 marked and unmarked
-        QTest::keyClicks(view, "k0900"); // typing in the list goes to the filter
+        QTest::keyClicks(view, "k0900");      // typing in the list goes to the filter
         EXPECT_EQ(picker.FilterEdit()->text(), QStringLiteral("k0900"));
         EXPECT_EQ(dialog.focusWidget(), picker.FilterEdit());
         QTest::keyClick(picker.FilterEdit(), Qt::Key_Down); // K09001: the second row shown
-        EXPECT_EQ(dialog.focusWidget(), view); // Space now marks instead of typing a blank
+        EXPECT_EQ(dialog.focusWidget(), view);              // Space now marks instead of typing a blank
         QTest::keyClick(dialog.focusWidget(), Qt::Key_Space);
         EXPECT_EQ(picker.FilterEdit()->text(), QStringLiteral("k0900"));
         EXPECT_EQ(picker.CountText(), QStringLiteral("2 de 10000 marcado(s)"));

@@ -106,8 +106,9 @@ TEST_F(QtMaskedEdit, TheDateEditShowsAValidDateInItsColourWithTheWeekdayAndTakes
     dateChanges = 0;
     button->click(); // the field takes the focus, with the other field's exit
     EXPECT_EQ(log, (std::vector<AnsiString>{"exit depDtPedFin", "enter depDtPedIni"}));
-    auto* calendar = QApplication::activePopupWidget() ? QApplication::activePopupWidget()->findChild<QCalendarWidget*>()
-                                                       : nullptr;
+    auto* calendar = QApplication::activePopupWidget()
+                         ? QApplication::activePopupWidget()->findChild<QCalendarWidget*>()
+                         : nullptr;
     ASSERT_TRUE(calendar);
     emit calendar->clicked(QDate(2024, 3, 15));
     Settle();

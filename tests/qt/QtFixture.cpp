@@ -160,7 +160,15 @@ TTestDateEdit::TTestDateEdit(TComponent* owner) : TMaskEdit(owner) { SetEditMask
 
 AnsiString TTestDateEdit::WeekdayName() const
 {
-    static const char* const names[] = {"Domingo", "Segunda", "Ter\xE7" "a", "Quarta", "Quinta", "Sexta", "S\xE1" "bado"};
+    static const char* const names[] = {"Domingo",
+                                        "Segunda",
+                                        "Ter\xE7"
+                                        "a",
+                                        "Quarta",
+                                        "Quinta",
+                                        "Sexta",
+                                        "S\xE1"
+                                        "bado"};
     TDateTime d;
     return TryStrToDate(EditText(), d) ? names[DayOfWeek(d) - 1] : "";
 }

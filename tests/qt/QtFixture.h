@@ -33,7 +33,12 @@ private:
 class TTestRows : public TRowSource {
 public:
     explicit TTestRows(size_t count, size_t failAtRead = 0) : count_(count), failAt_(failAtRead) {}
-    std::vector<AnsiString> ColumnTitles() const override { return {"C\xF3" "digo", "Nome"}; }
+    std::vector<AnsiString> ColumnTitles() const override
+    {
+        return {"C\xF3"
+                "digo",
+                "Nome"};
+    }
     bool FetchMore(size_t count) override;
     size_t FetchedRows() const override { return fetched_; }
     bool AllFetched() const override { return fetched_ == count_; }

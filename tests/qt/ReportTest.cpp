@@ -2,16 +2,16 @@
 #include "QtFixture.h"
 #include "ReportPainter.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
-#include <QElapsedTimer>
 #include <QProgressDialog>
-#include <QThread>
-#include <QTimer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QtTest/QTest>
 
 namespace {
@@ -52,11 +52,11 @@ TEST_F(QtBackendTest, ThePainterDrawsLinesAndTextsAtTheirMillimetresAndKeepsText
     QPainter painter(&image);
     PaintReportPage(painter, d, 0, dotsPerMm);
     painter.end();
-    EXPECT_TRUE(darkIn(image, {200, 39, 1, 3}));         // the line at 10 mm, 50 mm along
-    EXPECT_FALSE(darkIn(image, {420, 30, 40, 20}));       // nothing past its end
-    EXPECT_TRUE(darkIn(image, {40, 80, 160, 24}));        // the title text in its box
-    EXPECT_TRUE(darkIn(image, {40, 160, 80, 24}));        // the long text, elided...
-    EXPECT_FALSE(darkIn(image, {121, 160, 200, 24}));     // ...to its 20 mm
+    EXPECT_TRUE(darkIn(image, {200, 39, 1, 3}));      // the line at 10 mm, 50 mm along
+    EXPECT_FALSE(darkIn(image, {420, 30, 40, 20}));   // nothing past its end
+    EXPECT_TRUE(darkIn(image, {40, 80, 160, 24}));    // the title text in its box
+    EXPECT_TRUE(darkIn(image, {40, 160, 80, 24}));    // the long text, elided...
+    EXPECT_FALSE(darkIn(image, {121, 160, 200, 24})); // ...to its 20 mm
     EXPECT_FALSE(darkIn(image, {0, 400, 840, 700}));
 
     QImage other(10, 10, QImage::Format_RGB32);

@@ -59,10 +59,10 @@ TEST_F(QtBackendTest, TheSaveNamesExtensionDecidesWhenKnownElseTheChosenTypeAdds
     EXPECT_EQ(SaveFilterText("PDF", "pdf"), QStringLiteral("PDF (*.pdf)"));
     EXPECT_EQ(SaveFilterText("Planilha (*.csv)", "csv"), QStringLiteral("Planilha (*.csv)"));
     const QStringList known{"pdf", "csv", "html", "xlsx"};
-    const std::pair<const char*, const char*> paths[] = {
-        {"rel", "rel.csv"},         {"rel.CSV", "rel.CSV"},         {"rel.pdf", "rel.pdf"},
-        {"ui.html", "ui.html"},     {"rel.xlsx", "rel.xlsx"},       {"rel.tar", "rel.tar.csv"},
-        {"a.b/rel", "a.b/rel.csv"}, {"junho.2026", "junho.2026.csv"}};
+    const std::pair<const char*, const char*> paths[] = {{"rel", "rel.csv"},         {"rel.CSV", "rel.CSV"},
+                                                         {"rel.pdf", "rel.pdf"},     {"ui.html", "ui.html"},
+                                                         {"rel.xlsx", "rel.xlsx"},   {"rel.tar", "rel.tar.csv"},
+                                                         {"a.b/rel", "a.b/rel.csv"}, {"junho.2026", "junho.2026.csv"}};
     for (const auto& [path, expected] : paths)
         EXPECT_EQ(SaveNameForType(QString::fromUtf8(path), QStringLiteral("csv"), known), QString::fromUtf8(expected))
             << path;

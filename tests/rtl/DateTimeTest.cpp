@@ -16,21 +16,9 @@ struct EncodeCase {
     std::optional<double> value; // none: no such date
 };
 const EncodeCase kDates[] = {
-    {1899, 12, 30, 0},
-    {1899, 12, 31, 1},
-    {1900, 1, 1, 2},
-    {1899, 12, 29, -1},
-    {2024, 2, 29, 45351},
-    {2000, 2, 29, 36585},
-    {2023, 2, 29, {}},
-    {1900, 2, 29, {}},
-    {2024, 4, 31, {}},
-    {2024, 13, 1, {}},
-    {2024, 0, 1, {}},
-    {2024, 1, 0, {}},
-    {0, 1, 1, {}},
-    {1, 1, 1, -693593},
-    {9999, 12, 31, 2958465},
+    {1899, 12, 30, 0},    {1899, 12, 31, 1}, {1900, 1, 1, 2},   {1899, 12, 29, -1}, {2024, 2, 29, 45351},
+    {2000, 2, 29, 36585}, {2023, 2, 29, {}}, {1900, 2, 29, {}}, {2024, 4, 31, {}},  {2024, 13, 1, {}},
+    {2024, 0, 1, {}},     {2024, 1, 0, {}},  {0, 1, 1, {}},     {1, 1, 1, -693593}, {9999, 12, 31, 2958465},
 };
 
 TEST(EncodeDate, CountsDaysFrom30December1899)
@@ -72,8 +60,12 @@ TEST(DecodeDate, ReturnsWhatWasEncoded)
 
 TEST(DecodeDate, ValueOutsideTheCalendarIsAConvertError)
 {
-    const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                          1e300, -1e300, EncodeDate(9999, 12, 31).Value + 1, EncodeDate(1, 1, 1).Value - 1};
+    const double bad[] = {std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity(),
+                          1e300,
+                          -1e300,
+                          EncodeDate(9999, 12, 31).Value + 1,
+                          EncodeDate(1, 1, 1).Value - 1};
     for (double v : bad) {
         int y, m, d;
         EXPECT_THROW(DecodeDate(TDateTime(v), y, m, d), EConvertError) << v;
@@ -93,9 +85,9 @@ TEST(EncodeTime, IsTheFractionOfTheDay)
 
 TEST(DayOfWeek, StartsWithSundayAsOne)
 {
-    EXPECT_EQ(DayOfWeek(TDateTime(0)), 7);                     // 30/12/1899, a Saturday
-    EXPECT_EQ(DayOfWeek(EncodeDate(2024, 3, 3)), 1);           // Sunday
-    EXPECT_EQ(DayOfWeek(EncodeDate(2024, 3, 4)), 2);           // Monday
+    EXPECT_EQ(DayOfWeek(TDateTime(0)), 7);           // 30/12/1899, a Saturday
+    EXPECT_EQ(DayOfWeek(EncodeDate(2024, 3, 3)), 1); // Sunday
+    EXPECT_EQ(DayOfWeek(EncodeDate(2024, 3, 4)), 2); // Monday
     EXPECT_EQ(DayOfWeek(TDateTime(EncodeDate(2024, 3, 9).Value + 0.99)), 7);
 }
 

@@ -1,5 +1,5 @@
-#include "Exceptions.h"
 #include "Package.h"
+#include "Exceptions.h"
 #include "TestLog.h"
 
 #include <gtest/gtest.h>
@@ -149,8 +149,7 @@ TEST_F(PackageProtocol, FailedInitialisationLeavesNothingBehind)
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), "T3 cannot start");
         }
-        EXPECT_EQ(TestLog(),
-                  (Log{"_testbase init", "T1 init", "T2 init", "T2 fin", "T1 fin", "_testbase fin"}));
+        EXPECT_EQ(TestLog(), (Log{"_testbase init", "T1 init", "T2 init", "T2 fin", "T1 fin", "_testbase fin"}));
         EXPECT_FALSE(IsPackageLoaded("Pkg_TestThrows"));
         EXPECT_FALSE(IsPackageLoaded("_testbase"));
         EXPECT_EQ(FindResource("TFRMTHROWS"), nullptr);

@@ -36,7 +36,9 @@ TEST(AnsiToUtf8, ConvertsCodePage1252BothWays)
 TEST(AnsiToUtf8, ReplacesWhatTheOtherSideCannotHold)
 {
     // U+4E2D (3 bytes) and U+1F600 (4 bytes) have no 1252 byte: one '?' each, the rest kept.
-    EXPECT_EQ(Utf8ToAnsi("a\xE4\xB8\xAD" "b"), "a?b");
+    EXPECT_EQ(Utf8ToAnsi("a\xE4\xB8\xAD"
+                         "b"),
+              "a?b");
     EXPECT_EQ(Utf8ToAnsi("\xF0\x9F\x98\x80\xC3\xA7"), "?\xE7");
     // Malformed UTF-8: a stray continuation byte, and a sequence cut off at the end.
     EXPECT_EQ(Utf8ToAnsi("x\x80y"), "x?y");
@@ -129,21 +131,9 @@ struct IntCase {
     long long value;
 };
 const IntCase kInts[] = {
-    {"42", 42},
-    {"  -7\t", -7},
-    {"+15", 15},
-    {"0", 0},
-    {"9223372036854775807", 9223372036854775807LL},
-    {"", -1},
-    {"   ", -1},
-    {"12a", -1},
-    {"1 2", -1},
-    {"+", -1},
-    {"-", -1},
-    {"+-5", -1},
-    {"--5", -1},
-    {"3.5", -1},
-    {"9223372036854775808", -1}, // one past the largest
+    {"42", 42}, {"  -7\t", -7}, {"+15", 15}, {"0", 0},    {"9223372036854775807", 9223372036854775807LL},
+    {"", -1},   {"   ", -1},    {"12a", -1}, {"1 2", -1}, {"+", -1},
+    {"-", -1},  {"+-5", -1},    {"--5", -1}, {"3.5", -1}, {"9223372036854775808", -1}, // one past the largest
 };
 
 TEST(StrToIntDef, ReadsAWholeNumberElseTheDefault)
@@ -185,7 +175,7 @@ TEST(SameText, IgnoresTheCaseOfAsciiLettersOnly)
         {"\xE7", "\xC7", false}, // accented letters are left as they are, as UpperCase does
         {"a\0b"s, "A\0B"s, true},
         {"a\0b"s, "a\0c"s, false},
-        {"[", "{", false},       // 0x5B and 0x7B differ by the case bit but are no letters
+        {"[", "{", false}, // 0x5B and 0x7B differ by the case bit but are no letters
     };
     for (const auto& c : cases)
         EXPECT_EQ(SameText(c.a, c.b), c.same) << c.a << " / " << c.b;

@@ -2,21 +2,17 @@
 // clients at once, and a server that stops and comes back during a session.
 #include "AppFixture.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <memory>
 
-namespace
-{
+namespace {
 
-QString u(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 struct Server {
     QString Dir;
@@ -55,8 +51,7 @@ Server readServer(const QString& dir)
     return server;
 }
 
-class ServerTest : public PedhostTest
-{
+class ServerTest : public PedhostTest {
 protected:
     void SetUp() override
     {
@@ -93,14 +88,15 @@ protected:
     {
         const HostRun init = Run({"db", "init", "--sample"});
         ASSERT_EQ(init.ExitCode, 0) << init.Err.toStdString();
-        ASSERT_TRUE(QString::fromUtf8(init.Out).contains(u("Banco de dados 127.0.0.1/") + QString::number(server_.Port)))
+        ASSERT_TRUE(
+            QString::fromUtf8(init.Out).contains(u("Banco de dados 127.0.0.1/") + QString::number(server_.Port)))
             << init.Out.toStdString();
     }
 
     static QStringList reportArgs(const QString& out)
     {
-        return {"report", "--reports", ReportDirectory(), "--branch", "2", "--from", "01/01/2026",
-                "--to", "31/12/2026", "--out", out};
+        return {"report",     "--reports", ReportDirectory(), "--branch", "2", "--from",
+                "01/01/2026", "--to",      "31/12/2026",      "--out",    out};
     }
 
     static QByteArray fileBytes(const QString& path)
@@ -135,22 +131,21 @@ protected:
 
 TEST_F(ServerTest, TheDialogsBranchCheckPickerAndReportRunOnTheServer)
 {
-    const HostRun run = Run({"script", "-", "--reports", ReportDirectory()},
-                            "open\n"
-                            "clear medCdFilial\n"
-                            "type medCdFilial 9\n"
-                            "answer ok\n"
-                            "key medCdFilial Tab\n"
-                            "clear medCdFilial\n"
-                            "type medCdFilial 2\n"
-                            "key medCdFilial Tab\n"
-                            "type depDtPedIni 01/01/2026\n"
-                            "type depDtPedFin 31/12/2026\n"
-                            "click rbtListaCliente\n"
-                            "answer pick 000003,000010\n"
-                            "click btnCliente\n"
-                            "click sbtPreview\n"
-                            "state\n");
+    const HostRun run = Run({"script", "-", "--reports", ReportDirectory()}, "open\n"
+                                                                             "clear medCdFilial\n"
+                                                                             "type medCdFilial 9\n"
+                                                                             "answer ok\n"
+                                                                             "key medCdFilial Tab\n"
+                                                                             "clear medCdFilial\n"
+                                                                             "type medCdFilial 2\n"
+                                                                             "key medCdFilial Tab\n"
+                                                                             "type depDtPedIni 01/01/2026\n"
+                                                                             "type depDtPedFin 31/12/2026\n"
+                                                                             "click rbtListaCliente\n"
+                                                                             "answer pick 000003,000010\n"
+                                                                             "click btnCliente\n"
+                                                                             "click sbtPreview\n"
+                                                                             "state\n");
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     const std::vector<QJsonObject> events = run.Events();
     ASSERT_EQ(events.size(), 4u) << run.Out.toStdString();
@@ -212,7 +207,8 @@ TEST_F(ServerTest, AServerThatCannotBeReachedOrRefusesTheLoginIsAPortugueseSente
         UseServer(server);
         const HostRun run = Run(reportArgs(PathOf("r.csv")));
         EXPECT_EQ(run.ExitCode, 3) << c.name << ": " << run.Err.toStdString();
-        EXPECT_TRUE(run.ErrText().section('\n', 0, 0).contains(u(c.sentence))) << c.name << ": " << run.Err.toStdString();
+        EXPECT_TRUE(run.ErrText().section('\n', 0, 0).contains(u(c.sentence)))
+            << c.name << ": " << run.Err.toStdString();
         EXPECT_TRUE(run.ErrText().contains("Detalhes: ")) << c.name;
         EXPECT_FALSE(run.ErrText().contains(server_.Password)) << c.name;
     }
@@ -245,14 +241,14 @@ TEST_F(ServerTest, AServerStoppedDuringASessionIsToldAndTheSessionWorksAgainWhen
     EXPECT_TRUE(QString::fromUtf8(lost).contains(u("A conexão com o banco de dados 127.0.0.1/"))) << lost.toStdString();
     EXPECT_TRUE(QString::fromUtf8(lost).contains(u("foi perdida"))) << lost.toStdString();
     const QByteArray still = nextLine(session);
-    EXPECT_TRUE(still.contains("\"boIdCriado\":true")) << still.toStdString()
-                                                       << session.readAllStandardError().toStdString();
+    EXPECT_TRUE(still.contains("\"boIdCriado\":true"))
+        << still.toStdString() << session.readAllStandardError().toStdString();
 
     ASSERT_TRUE(serverCommand({"start", dir}, &output)) << output.toStdString();
     session.write("click sbtPreview\n");
     const QByteArray again = nextLine(session);
-    EXPECT_TRUE(again.contains("\"event\":\"report\"")) << again.toStdString()
-                                                       << session.readAllStandardError().toStdString();
+    EXPECT_TRUE(again.contains("\"event\":\"report\""))
+        << again.toStdString() << session.readAllStandardError().toStdString();
     session.closeWriteChannel();
     ASSERT_TRUE(session.waitForFinished(60000));
     EXPECT_EQ(session.exitCode(), 0) << session.readAllStandardError().toStdString();

@@ -21,10 +21,10 @@ const ParseCase kParses[] = {
     {kCpf, "___.___.___-__", false, '_'}, {"99-99", "__-__", true, '_'}, // both fields left out
     {"99-99;0", "__-__", false, '_'},                                    // blank field left out
     {"99-99;0;", "__-__", false, '_'},                                   // blank field empty
-    {"99\\;\\9;1;*", "**;9", true, '*'}, // escaped ';' and mask character are literals
-    {"99;1;;", ";;", true, ';'},         // the blank itself may be ';'
-    {"99;1;\\", "\\\\", true, '\\'},     // ... or '\'
-    {"<>!>L<l", "__", true, '_'},        // directives take no position
+    {"99\\;\\9;1;*", "**;9", true, '*'},                                 // escaped ';' and mask character are literals
+    {"99;1;;", ";;", true, ';'},                                         // the blank itself may be ';'
+    {"99;1;\\", "\\\\", true, '\\'},                                     // ... or '\'
+    {"<>!>L<l", "__", true, '_'},                                        // directives take no position
 };
 
 TEST(TEditMask, SplitsMaskSaveFlagAndBlank)
@@ -203,21 +203,11 @@ void press(TMaskEditState& s, std::string_view keys)
 {
     for (char k : keys) {
         switch (k) {
-        case '\010':
-            s.Backspace();
-            break;
-        case '\177':
-            s.Delete();
-            break;
-        case '\001':
-            s.SetCursor(0);
-            break;
-        case '\002':
-            s.SetCursor(s.Cursor() > 0 ? s.Cursor() - 1 : 0);
-            break;
-        default:
-            s.TypeChar(k);
-            break;
+        case '\010': s.Backspace(); break;
+        case '\177': s.Delete(); break;
+        case '\001': s.SetCursor(0); break;
+        case '\002': s.SetCursor(s.Cursor() > 0 ? s.Cursor() - 1 : 0); break;
+        default: s.TypeChar(k); break;
         }
     }
 }

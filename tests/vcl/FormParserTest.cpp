@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 
 const char* const kExample = R"(inherited frmRelPedParcAtend: TfrmRelPedParcAtend
   Left = 300
@@ -255,8 +254,7 @@ TEST(FormParser, NamesFileAndLineOfEachError)
         {"\n\nform a: TA\nend", "X.dfm, line 3: expected 'object', 'inherited' or 'inline', found 'form'"},
         {"object TFoo\n  Left = 1\nend", "X.dfm, line 1: expected 'Name: ClassName' after 'object'"},
         {"object a:\n  Left = 1\nend", "X.dfm, line 1: expected 'Name: ClassName' after 'object'"},
-        {"object a: TA\n  Left = 1\n  Captoin 'x'\nend",
-         "X.dfm, line 3: expected '=' after property name 'Captoin'"},
+        {"object a: TA\n  Left = 1\n  Captoin 'x'\nend", "X.dfm, line 3: expected '=' after property name 'Captoin'"},
         {"object a: TA\n  Left = 1\n  Caption = 'abc\nend\n", "X.dfm, line 3: unterminated string"},
         {"object a: TA\n  Caption = 'abc", "X.dfm, line 2: unterminated string"},
         {"object a: TA\n  object panFilial: TPanel\n    Left = 5\n  \n\n",
@@ -265,15 +263,12 @@ TEST(FormParser, NamesFileAndLineOfEachError)
         {"object a: TA\n  Caption = 'a'#\nend", "X.dfm, line 2: expected a decimal byte code after '#'"},
         {"object a: TA\n  Left = 1\n  Data = {\n    ABC\n  }\nend",
          "X.dfm, line 3: odd number of hex digits in binary value"},
-        {"object a: TA\n  Data = {\n    0AG0\n  }\nend",
-         "X.dfm, line 3: invalid character 'G' in binary value"},
+        {"object a: TA\n  Data = {\n    0AG0\n  }\nend", "X.dfm, line 3: invalid character 'G' in binary value"},
         {"object a: TA\n  Data = {\n    0A", "X.dfm, line 2: unterminated binary value"},
-        {"object a: TA\nend\nobject b: TB\nend\n",
-         "X.dfm, line 3: unexpected text after the final 'end': 'object'"},
+        {"object a: TA\nend\nobject b: TB\nend\n", "X.dfm, line 3: unexpected text after the final 'end': 'object'"},
         {"object a: TA\n  Left = @\nend", "X.dfm, line 2: unknown token '@'"},
         {"object a: TA\n  Left = 1\x01\nend", "X.dfm, line 2: unknown token #1"},
-        {"object a: TA\n  Caption =\nend",
-         "X.dfm, line 3: expected a value for property 'Caption', found 'end'"},
+        {"object a: TA\n  Caption =\nend", "X.dfm, line 3: expected a value for property 'Caption', found 'end'"},
         {"object a: TA\n  Hint = 'a' +\n    5\nend", "X.dfm, line 3: expected a string after '+', found '5'"},
         {"object a: TA\n  Style = [a b]\nend", "X.dfm, line 2: expected ',' or ']' in set, found 'b'"},
         {"object a: TA\n  Lines.Strings = (\n    'a'\n",
@@ -282,10 +277,8 @@ TEST(FormParser, NamesFileAndLineOfEachError)
          "X.dfm, line 6: expected a property, an object or 'end' in object 'a', found '5'"},
         {"object a: TA\n  Items = <\n    Name = 1\n  >\nend",
          "X.dfm, line 3: expected 'item' or '>' in collection, found 'Name'"},
-        {"object a: TA\n  Left = 99999999999999999999\nend",
-         "X.dfm, line 2: number 99999999999999999999 out of range"},
-        {"object a: TA\n  Left = $1FFFFFFFFFFFFFFFF\nend",
-         "X.dfm, line 2: integer $1FFFFFFFFFFFFFFFF out of range"},
+        {"object a: TA\n  Left = 99999999999999999999\nend", "X.dfm, line 2: number 99999999999999999999 out of range"},
+        {"object a: TA\n  Left = $1FFFFFFFFFFFFFFFF\nend", "X.dfm, line 2: integer $1FFFFFFFFFFFFFFFF out of range"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(errorOf(c.text, "X.dfm"), c.message) << c.text;

@@ -38,9 +38,7 @@ BEGIN_CLASS(TfrmBase)
     .Method("edtNameExit", &TfrmBase::edtNameExit);
 END_CLASS
 
-BEGIN_CLASS(TfrmDerived)
-    .Field("medCode", &TfrmDerived::medCode)
-    .Method("FormCreate", &TfrmDerived::FormCreate);
+BEGIN_CLASS(TfrmDerived).Field("medCode", &TfrmDerived::medCode).Method("FormCreate", &TfrmDerived::FormCreate);
 END_CLASS
 
 const char kBase[] = R"(object frmBase: TfrmBase
@@ -104,7 +102,8 @@ TEST_F(Reader, AppliesTheInheritedDescriptionOnTopOfItsBase)
     EXPECT_EQ(form->panTop->Left(), 5);
     EXPECT_EQ(form->panTop->Width(), 150);
     EXPECT_EQ(form->medCode->Parent(), form->panTop);
-    EXPECT_EQ(form->lblCode->Caption(), "C\xF3" "digo"); // #243 is the 1252 byte
+    EXPECT_EQ(form->lblCode->Caption(), "C\xF3"
+                                        "digo"); // #243 is the 1252 byte
     EXPECT_EQ(form->lblCode->FocusControl(), form->edtName);
     EXPECT_EQ(form->medCode->EffectiveFont().Style(), fsBold);
     EXPECT_FALSE(form->medCode->ParentFont());
@@ -165,16 +164,26 @@ struct BadCase {
 };
 
 const BadCase kBadCases[] = {
-    {"object frmBase: TfrmBase\n  Captoin = 'x'\nend\n", "Test.dfm, line 2: property 'Captoin': does not exist in TfrmBase"},
-    {"object frmBase: TfrmBase\n  object x: TNoSuchClass\n  end\nend\n", "Test.dfm, line 2: class TNoSuchClass is not registered"},
-    {"object frmBase: TfrmBase\n  ClientWidth = 'wide'\nend\n", "Test.dfm, line 2: property 'ClientWidth': an integer expected, found a string"},
-    {"object frmBase: TfrmBase\n  OnCreate = NoSuchHandler\nend\n", "Test.dfm, line 2: property 'OnCreate': handler 'NoSuchHandler' is not a published method of TfrmBase"},
-    {"object frmBase: TfrmBase\n  ActiveControl = edtMissing\nend\n", "Test.dfm, line 2: property 'ActiveControl': component 'edtMissing' not found"},
-    {"object frmBase: TfrmBase\n  inherited lblNone: TLabel\n  end\nend\n", "Test.dfm, line 2: inherited component 'lblNone' does not exist in the base form"},
-    {"object frmBase: TfrmBase\n  Font.Style = [fsHeavy]\nend\n", "Test.dfm, line 2: property 'Font.Style': unknown set element fsHeavy"},
-    {"object frmBase: TfrmBase\n  FormStyle = fsFloating\nend\n", "Test.dfm, line 2: property 'FormStyle': unknown value fsFloating"},
-    {"object frmBase: TfrmBase\n  object edtName: TLabel\n  end\nend\n", "Test.dfm, line 2: field edtName of TfrmBase does not take a TLabel"},
-    {"object frmBase: TfrmBase\n  object lbl: TLabel\n    object inner: TEdit\n    end\n  end\nend\n", "Test.dfm, line 3: TEdit cannot be placed inside TLabel"},
+    {"object frmBase: TfrmBase\n  Captoin = 'x'\nend\n",
+     "Test.dfm, line 2: property 'Captoin': does not exist in TfrmBase"},
+    {"object frmBase: TfrmBase\n  object x: TNoSuchClass\n  end\nend\n",
+     "Test.dfm, line 2: class TNoSuchClass is not registered"},
+    {"object frmBase: TfrmBase\n  ClientWidth = 'wide'\nend\n",
+     "Test.dfm, line 2: property 'ClientWidth': an integer expected, found a string"},
+    {"object frmBase: TfrmBase\n  OnCreate = NoSuchHandler\nend\n",
+     "Test.dfm, line 2: property 'OnCreate': handler 'NoSuchHandler' is not a published method of TfrmBase"},
+    {"object frmBase: TfrmBase\n  ActiveControl = edtMissing\nend\n",
+     "Test.dfm, line 2: property 'ActiveControl': component 'edtMissing' not found"},
+    {"object frmBase: TfrmBase\n  inherited lblNone: TLabel\n  end\nend\n",
+     "Test.dfm, line 2: inherited component 'lblNone' does not exist in the base form"},
+    {"object frmBase: TfrmBase\n  Font.Style = [fsHeavy]\nend\n",
+     "Test.dfm, line 2: property 'Font.Style': unknown set element fsHeavy"},
+    {"object frmBase: TfrmBase\n  FormStyle = fsFloating\nend\n",
+     "Test.dfm, line 2: property 'FormStyle': unknown value fsFloating"},
+    {"object frmBase: TfrmBase\n  object edtName: TLabel\n  end\nend\n",
+     "Test.dfm, line 2: field edtName of TfrmBase does not take a TLabel"},
+    {"object frmBase: TfrmBase\n  object lbl: TLabel\n    object inner: TEdit\n    end\n  end\nend\n",
+     "Test.dfm, line 3: TEdit cannot be placed inside TLabel"},
     {"object frmBase: TfrmBase\n  Caption = 'unterminated\nend\n", "Test.dfm, line 2: "},
 };
 

@@ -21,8 +21,8 @@ TComponent* TMetaClass::Create(TComponent* owner) const
 }
 
 namespace {
-template <typename Info> const Info* findIn(const TMetaClass* c, std::string_view name,
-                                             const std::vector<Info> TMetaClass::*list)
+template <typename Info>
+const Info* findIn(const TMetaClass* c, std::string_view name, const std::vector<Info> TMetaClass::*list)
 {
     for (; c; c = c->ClassParent())
         for (const Info& i : c->*list)
@@ -164,9 +164,8 @@ void TComponent::removeFreeNotification(TComponent* c)
 
 BEGIN_CLASS(TComponent)
     .Property("Tag", &TComponent::SetTag)
-    .Custom("Left", [](TComponent& c, const FormValue& v, TReaderContext& ctx) {
-        c.DesignLeft = static_cast<int>(detail::ReadInteger(v, ctx));
-    })
+    .Custom("Left", [](TComponent& c, const FormValue& v,
+                       TReaderContext& ctx) { c.DesignLeft = static_cast<int>(detail::ReadInteger(v, ctx)); })
     .Custom("Top", [](TComponent& c, const FormValue& v, TReaderContext& ctx) {
         c.DesignTop = static_cast<int>(detail::ReadInteger(v, ctx));
     });

@@ -64,10 +64,10 @@ private:
     const TMetaClass* parent_;
 };
 
-#define DECLARE_CLASS(Class, Parent)                                                                       \
-public:                                                                                                    \
-    using inherited = Parent;                                                                              \
-    static const TMetaClass& StaticClass();                                                                \
+#define DECLARE_CLASS(Class, Parent)                                                                                   \
+public:                                                                                                                \
+    using inherited = Parent;                                                                                          \
+    static const TMetaClass& StaticClass();                                                                            \
     const TMetaClass& ClassType() const override { return StaticClass(); }
 
 class TObject {

@@ -4,8 +4,7 @@
 
 #include <charconv>
 
-namespace
-{
+namespace {
 
 // Deep enough for any real form, shallow enough that hostile input cannot exhaust the stack.
 constexpr int kMaxNesting = 200;
@@ -29,8 +28,7 @@ AnsiString showChar(char c)
     return escape;
 }
 
-class Lexer
-{
+class Lexer {
 public:
     Lexer(std::string_view text, std::string_view fileName) : text_(text), fileName_(fileName) {}
 
@@ -128,8 +126,7 @@ private:
                 if (pos_ == digits)
                     Fail(line_, "expected a decimal byte code after '#'");
                 if (code > 255)
-                    Fail(line_,
-                         "byte escape #" + AnsiString(text_.substr(digits, pos_ - digits)) + " out of range");
+                    Fail(line_, "byte escape #" + AnsiString(text_.substr(digits, pos_ - digits)) + " out of range");
                 bytes += static_cast<char>(code);
                 continue;
             }
@@ -177,8 +174,7 @@ private:
                 ++pos_;
         }
         if ((at(pos_) == 'E' || at(pos_) == 'e') &&
-            (isDigit(at(pos_ + 1)) ||
-             ((at(pos_ + 1) == '-' || at(pos_ + 1) == '+') && isDigit(at(pos_ + 2))))) {
+            (isDigit(at(pos_ + 1)) || ((at(pos_ + 1) == '-' || at(pos_ + 1) == '+') && isDigit(at(pos_ + 2))))) {
             value.ValueKind = FormValue::Kind::Float;
             for (pos_ += 2; isDigit(at(pos_));)
                 ++pos_;
@@ -187,9 +183,8 @@ private:
         const size_t first = text_[start] == '+' ? start + 1 : start;
         const char* begin = text_.data() + first;
         const char* end = text_.data() + pos_;
-        const auto result = value.ValueKind == FormValue::Kind::Float
-                                ? std::from_chars(begin, end, value.Float)
-                                : std::from_chars(begin, end, value.Integer);
+        const auto result = value.ValueKind == FormValue::Kind::Float ? std::from_chars(begin, end, value.Float)
+                                                                      : std::from_chars(begin, end, value.Integer);
         if (result.ec != std::errc() || result.ptr != end)
             Fail(line_, "number " + AnsiString(text_.substr(start, pos_ - start)) + " out of range");
     }
@@ -233,8 +228,7 @@ private:
     bool hasPeeked_ = false;
 };
 
-class Parser
-{
+class Parser {
 public:
     Parser(std::string_view text, std::string_view fileName) : lexer_(text, fileName) {}
 
@@ -289,8 +283,7 @@ private:
     FormObject parseObject(const Token& keyword)
     {
         if (!isObjectKeyword(keyword))
-            lexer_.Fail(keyword.Line,
-                        "expected 'object', 'inherited' or 'inline', found " + describe(keyword));
+            lexer_.Fail(keyword.Line, "expected 'object', 'inherited' or 'inline', found " + describe(keyword));
         enter(keyword.Line);
         FormObject object;
         object.Line = keyword.Line;
@@ -310,8 +303,8 @@ private:
             if (t.TokenKind == Token::Kind::End)
                 lexer_.Fail(t.Line, "missing 'end' for object '" + object.Name + "'");
             if (t.TokenKind != Token::Kind::Ident)
-                lexer_.Fail(t.Line, "expected a property, an object or 'end' in object '" + object.Name +
-                                        "', found " + describe(t));
+                lexer_.Fail(t.Line, "expected a property, an object or 'end' in object '" + object.Name + "', found " +
+                                        describe(t));
             if (isIdent(t, "end"))
                 break;
             // A keyword followed by '=' is a property that happens to share its name.
@@ -422,8 +415,7 @@ private:
                 if (isIdent(name, "end"))
                     break;
                 if (name.TokenKind != Token::Kind::Ident)
-                    lexer_.Fail(name.Line,
-                                "expected a property or 'end' in collection item, found " + describe(name));
+                    lexer_.Fail(name.Line, "expected a property or 'end' in collection item, found " + describe(name));
                 item.Properties.push_back(parseProperty(name));
             }
             value.Items.push_back(std::move(item));

@@ -18,13 +18,13 @@ struct FormValue {
     enum class Kind { String, Integer, Float, Ident, Set, List, Binary, Collection };
     Kind ValueKind = Kind::Integer;
     int Line = 0;
-    AnsiString String;                      // String (1252 bytes), Ident (dotted names kept whole)
-    long long Integer = 0;                  // Integer (decimal or $hex)
-    double Float = 0.0;                     // Float
-    std::vector<AnsiString> Set;            // Set: the idents between [ ]
-    std::vector<FormValue> List;            // List: the items between ( )
-    std::string Binary;                     // Binary: the bytes of {hex}
-    std::vector<FormCollectionItem> Items;  // Collection: the items between < >
+    AnsiString String;                     // String (1252 bytes), Ident (dotted names kept whole)
+    long long Integer = 0;                 // Integer (decimal or $hex)
+    double Float = 0.0;                    // Float
+    std::vector<AnsiString> Set;           // Set: the idents between [ ]
+    std::vector<FormValue> List;           // List: the items between ( )
+    std::string Binary;                    // Binary: the bytes of {hex}
+    std::vector<FormCollectionItem> Items; // Collection: the items between < >
 };
 
 struct FormProperty {
@@ -36,7 +36,7 @@ struct FormProperty {
 struct FormObject {
     enum class Kind { Object, Inherited, Inline };
     Kind ObjectKind = Kind::Object;
-    AnsiString Name;      // may be empty ("object TFoo" without a name is not allowed: error)
+    AnsiString Name; // may be empty ("object TFoo" without a name is not allowed: error)
     AnsiString ClassName;
     int Line = 0;
     std::vector<FormProperty> Properties;

@@ -30,16 +30,35 @@ uint32_t ColorToRGB(TColor c)
 
 bool IdentToColor(std::string_view ident, TColor& color)
 {
-    static const std::pair<const char*, TColor> names[] = {
-        {"clBlack", clBlack}, {"clMaroon", clMaroon}, {"clGreen", clGreen}, {"clOlive", clOlive},
-        {"clNavy", clNavy}, {"clPurple", clPurple}, {"clTeal", clTeal}, {"clGray", clGray},
-        {"clSilver", clSilver}, {"clRed", clRed}, {"clLime", clLime}, {"clYellow", clYellow},
-        {"clBlue", clBlue}, {"clFuchsia", clFuchsia}, {"clAqua", clAqua}, {"clWhite", clWhite},
-        {"clScrollBar", clScrollBar}, {"clBackground", clBackground}, {"clWindow", clWindow},
-        {"clWindowText", clWindowText}, {"clHighlight", clHighlight}, {"clHighlightText", clHighlightText},
-        {"clBtnFace", clBtnFace}, {"clBtnShadow", clBtnShadow}, {"clGrayText", clGrayText},
-        {"clBtnText", clBtnText}, {"clBtnHighlight", clBtnHighlight}, {"clInfoText", clInfoText},
-        {"clInfoBk", clInfoBk}};
+    static const std::pair<const char*, TColor> names[] = {{"clBlack", clBlack},
+                                                           {"clMaroon", clMaroon},
+                                                           {"clGreen", clGreen},
+                                                           {"clOlive", clOlive},
+                                                           {"clNavy", clNavy},
+                                                           {"clPurple", clPurple},
+                                                           {"clTeal", clTeal},
+                                                           {"clGray", clGray},
+                                                           {"clSilver", clSilver},
+                                                           {"clRed", clRed},
+                                                           {"clLime", clLime},
+                                                           {"clYellow", clYellow},
+                                                           {"clBlue", clBlue},
+                                                           {"clFuchsia", clFuchsia},
+                                                           {"clAqua", clAqua},
+                                                           {"clWhite", clWhite},
+                                                           {"clScrollBar", clScrollBar},
+                                                           {"clBackground", clBackground},
+                                                           {"clWindow", clWindow},
+                                                           {"clWindowText", clWindowText},
+                                                           {"clHighlight", clHighlight},
+                                                           {"clHighlightText", clHighlightText},
+                                                           {"clBtnFace", clBtnFace},
+                                                           {"clBtnShadow", clBtnShadow},
+                                                           {"clGrayText", clGrayText},
+                                                           {"clBtnText", clBtnText},
+                                                           {"clBtnHighlight", clBtnHighlight},
+                                                           {"clInfoText", clInfoText},
+                                                           {"clInfoBk", clInfoBk}};
     for (const auto& [name, value] : names)
         if (SameText(ident, name)) {
             color = value;
@@ -73,10 +92,10 @@ void TBitmap::SetData(const std::string& bytes)
         OnChange();
 }
 
-static const EnumTable kFontStyles = {{"fsBold", fsBold}, {"fsItalic", fsItalic},
-                                      {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
-static const EnumTable kCharsets = {{"ANSI_CHARSET", ANSI_CHARSET}, {"DEFAULT_CHARSET", DEFAULT_CHARSET},
-                                    {"SYMBOL_CHARSET", 2}, {"OEM_CHARSET", 255}};
+static const EnumTable kFontStyles = {
+    {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
+static const EnumTable kCharsets = {
+    {"ANSI_CHARSET", ANSI_CHARSET}, {"DEFAULT_CHARSET", DEFAULT_CHARSET}, {"SYMBOL_CHARSET", 2}, {"OEM_CHARSET", 255}};
 
 BEGIN_CLASS(TFont)
     .Property("Name", &TFont::SetName)
@@ -87,6 +106,5 @@ BEGIN_CLASS(TFont)
     .Enum("Charset", &TFont::SetCharset, kCharsets);
 END_CLASS
 
-BEGIN_CLASS(TBitmap)
-    .Binary("Data", &TBitmap::SetData);
+BEGIN_CLASS(TBitmap).Binary("Data", &TBitmap::SetData);
 END_CLASS

@@ -88,7 +88,9 @@ void TBevelWidget::paintEvent(QPaintEvent*)
     case bsBox: drawBevel(p, r, !lowered); break;
     case bsFrame: drawEtched(p, r, lowered); break;
     case bsTopLine: drawLine(p, r.topLeft(), r.topRight(), {0, 1}, lowered); break;
-    case bsBottomLine: drawLine(p, r.bottomLeft() - QPoint(0, 1), r.bottomRight() - QPoint(0, 1), {0, 1}, lowered); break;
+    case bsBottomLine:
+        drawLine(p, r.bottomLeft() - QPoint(0, 1), r.bottomRight() - QPoint(0, 1), {0, 1}, lowered);
+        break;
     case bsLeftLine: drawLine(p, r.topLeft(), r.bottomLeft(), {1, 0}, lowered); break;
     case bsRightLine: drawLine(p, r.topRight() - QPoint(1, 0), r.bottomRight() - QPoint(1, 0), {1, 0}, lowered); break;
     case bsSpacer: break;

@@ -60,7 +60,9 @@ void TMaskedLineEdit::typeText(const QString& text)
 void TMaskedLineEdit::paste()
 {
     QString text = QApplication::clipboard()->text();
-    text.remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\t'), QLatin1Char(' '));
+    text.remove(QLatin1Char('\r'))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '))
+        .replace(QLatin1Char('\t'), QLatin1Char(' '));
     typeText(text);
 }
 

@@ -32,7 +32,10 @@ QString captionText(const AnsiString& caption)
     return out;
 }
 
-QString buttonText(const AnsiString& caption) { return captionText(caption).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+QString buttonText(const AnsiString& caption)
+{
+    return captionText(caption).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 
 // A grey that still reads, at 4.5:1 or better, on the background: a disabled control looks
 // disabled but its text stays legible (the branch name is shown in a disabled field).
@@ -55,9 +58,9 @@ void setTextColour(QWidget* w, const QColor& c, const QColor& background)
     w->setPalette(p);
 }
 
-constexpr TChange kEveryChange[] = {TChange::Font,   TChange::Color,   TChange::Bounds, TChange::Text,
-                                    TChange::Hint,   TChange::Checked, TChange::Items,  TChange::Glyph,
-                                    TChange::Style,  TChange::Enabled, TChange::Visible};
+constexpr TChange kEveryChange[] = {TChange::Font,  TChange::Color,   TChange::Bounds, TChange::Text,
+                                    TChange::Hint,  TChange::Checked, TChange::Items,  TChange::Glyph,
+                                    TChange::Style, TChange::Enabled, TChange::Visible};
 
 class TLabelPeer : public TQtPeer {
 public:
@@ -282,9 +285,9 @@ private:
         view_->setText(buttonText(button_.Caption()));
         view_->setAutoRaise(button_.Flat());
         const bool hasText = !button_.Caption().empty();
-        view_->setToolButtonStyle(icon.isNull()  ? Qt::ToolButtonTextOnly
-                                    : hasText      ? Qt::ToolButtonTextBesideIcon
-                                                   : Qt::ToolButtonIconOnly);
+        view_->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly
+                                  : hasText     ? Qt::ToolButtonTextBesideIcon
+                                                : Qt::ToolButtonIconOnly);
     }
 
     TSpeedButton& button_;
@@ -364,7 +367,9 @@ void TQtPeer::ApplyAll()
 void TQtPeer::apply(TChange what)
 {
     switch (what) {
-    case TChange::Bounds: widget_->setGeometry(control_.Left(), control_.Top(), control_.Width(), control_.Height()); break;
+    case TChange::Bounds:
+        widget_->setGeometry(control_.Left(), control_.Top(), control_.Width(), control_.Height());
+        break;
     case TChange::Enabled: widget_->setEnabled(control_.Enabled()); break;
     case TChange::Visible: widget_->setVisible(control_.Visible()); break;
     case TChange::Color: {
@@ -380,7 +385,8 @@ void TQtPeer::apply(TChange what)
         // A control on its parent's font gets it through Qt's own inheritance: setting it on every
         // widget costs a fifth of building the window (a combo box builds its popup for it).
         const bool inherited = control_.ParentFont() && !widget_->testAttribute(Qt::WA_SetFont) &&
-                               widget_->parentWidget() && widget_->parentWidget() == window_.WidgetOf(control_.Parent());
+                               widget_->parentWidget() &&
+                               widget_->parentWidget() == window_.WidgetOf(control_.Parent());
         if (!inherited)
             widget_->setFont(ToQFont(control_.EffectiveFont()));
         if (!inherited || widget_->palette().color(QPalette::WindowText) != colour)

@@ -180,8 +180,8 @@ int TPickerDialog::PasteCodes(const QString& text)
         QStringList names;
         for (size_t i = 0; i < unknown.size() && i < 10; ++i)
             names << ToQString(unknown[i]);
-        status += QStringLiteral("; não encontrado(s): %1%2").arg(names.join(QStringLiteral(", ")),
-                                                                  unknown.size() > 10 ? QStringLiteral(", …") : QString());
+        status += QStringLiteral("; não encontrado(s): %1%2")
+                      .arg(names.join(QStringLiteral(", ")), unknown.size() > 10 ? QStringLiteral(", …") : QString());
     }
     status_->setText(status + QLatin1Char('.'));
     return static_cast<int>(unknown.size());

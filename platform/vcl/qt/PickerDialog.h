@@ -5,9 +5,9 @@
 // Up, Down, PageUp and PageDown in the filter move into the list; Space there toggles the current
 // row; typing in the list goes on in the filter; Enter confirms, Esc cancels. A filter that hides
 // every row says so. After the first screen the rest of the rows is read in slices between the
-// user's keys, and the filter takes them as they come; marking all and pasting read them at once. Rows are read as the list scrolls;
-// all of them only when the user filters, marks all, pastes, or confirms with a mark on a row
-// not read yet.
+// user's keys, and the filter takes them as they come; marking all and pasting read them at once. Rows are read as the
+// list scrolls; all of them only when the user filters, marks all, pastes, or confirms with a mark on a row not read
+// yet.
 #include "Backend.h"
 
 #include <QDialog>

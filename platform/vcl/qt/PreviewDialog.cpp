@@ -13,8 +13,8 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -81,19 +81,24 @@ TPreviewDialog::TPreviewDialog(const TReportDocument& document, std::function<vo
     setWindowTitle(QStringLiteral("Visualizar - ") +
                    (document.Title.empty() ? ToQString(document.ReportCode) : ToQString(document.Title)));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    first_ = toolButton(QStyle::SP_MediaSkipBackward, QStringLiteral("Primeira"), QStringLiteral("Primeira página (Ctrl+Home)"));
-    previous_ = toolButton(QStyle::SP_MediaSeekBackward, QStringLiteral("Anterior"), QStringLiteral("Página anterior (PgUp)"));
+    first_ = toolButton(QStyle::SP_MediaSkipBackward, QStringLiteral("Primeira"),
+                        QStringLiteral("Primeira página (Ctrl+Home)"));
+    previous_ = toolButton(QStyle::SP_MediaSeekBackward, QStringLiteral("Anterior"),
+                           QStringLiteral("Página anterior (PgUp)"));
     next_ = toolButton(QStyle::SP_MediaSeekForward, QStringLiteral("Próxima"), QStringLiteral("Próxima página (PgDn)"));
-    last_ = toolButton(QStyle::SP_MediaSkipForward, QStringLiteral("Última"), QStringLiteral("Última página (Ctrl+End)"));
+    last_ = toolButton(QStyle::SP_MediaSkipForward, QStringLiteral("Última"),
+                       QStringLiteral("Última página (Ctrl+End)"));
     auto* zoomOut = toolButton(QStyle::SP_CustomBase, QStringLiteral("−"), QStringLiteral("Diminuir (-)"));
     auto* zoomIn = toolButton(QStyle::SP_CustomBase, QStringLiteral("+"), QStringLiteral("Aumentar (+)"));
     auto* fit = toolButton(QStyle::SP_CustomBase, QStringLiteral("Página inteira"), QStringLiteral("Ajustar à janela"));
-    printButton_ = toolButton(QStyle::SP_CustomBase, QStringLiteral("Imprimir..."), QStringLiteral("Imprimir (Ctrl+P)"));
+    printButton_ = toolButton(QStyle::SP_CustomBase, QStringLiteral("Imprimir..."),
+                              QStringLiteral("Imprimir (Ctrl+P)"));
     auto* close = toolButton(QStyle::SP_CustomBase, QStringLiteral("Fechar"), QStringLiteral("Fechar (Esc)"));
     pageLabel_ = new QLabel;
     zoomLabel_ = new QLabel;
     for (QLabel* l : {pageLabel_, zoomLabel_})
-        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("Página 0000 de 0000")) / (l == zoomLabel_ ? 3 : 1));
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("Página 0000 de 0000")) /
+                           (l == zoomLabel_ ? 3 : 1));
 
     auto* bar = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{first_, previous_, pageLabel_, next_, last_})

@@ -67,5 +67,4 @@ private:
 void PrintDocument(QPrinter& printer, const TReportDocument& document);
 // Asks for a printer (QPrintDialog, run by execDialog) and prints; false when the user cancels
 // or the report has no page.
-bool PrintWithDialog(const TReportDocument& document, QWidget* parent,
-                     const std::function<int(QDialog&)>& execDialog);
+bool PrintWithDialog(const TReportDocument& document, QWidget* parent, const std::function<int(QDialog&)>& execDialog);

@@ -10,15 +10,15 @@
 #include "SearchDialog.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLocale>
-#include <QCursor>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -344,7 +344,10 @@ private:
     std::unique_ptr<QProgressDialog> dialog_;
 };
 
-QString brazilian(size_t n) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(static_cast<qulonglong>(n)); }
+QString brazilian(size_t n)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(static_cast<qulonglong>(n));
+}
 } // namespace
 
 bool TQtBackend::stepWithProgress(TReportJob& job, const std::function<bool()>& enough)
@@ -384,15 +387,18 @@ bool TQtBackend::PreviewReport(TReportJob& job)
         return false;
     const TReportDocument& document = job.Document();
     TPreviewDialog* shown = nullptr;
-    TPreviewDialog dialog(document, [this, &job, &document, &shown] {
-        // From the preview's print button, inside Qt's event loop: nothing may get out.
-        try {
-            if (RunReport(job) && PrintWithDialog(document, shown, [this](QDialog& d) { return execDialog(d); }))
-                status(QStringLiteral("Relatório enviado para a impressora."));
-        } catch (const std::exception& e) {
-            ShowMessage(TMessageKind::Error, Utf8ToAnsi(e.what()));
-        }
-    }, dialogParent(), &job);
+    TPreviewDialog dialog(
+        document,
+        [this, &job, &document, &shown] {
+            // From the preview's print button, inside Qt's event loop: nothing may get out.
+            try {
+                if (RunReport(job) && PrintWithDialog(document, shown, [this](QDialog& d) { return execDialog(d); }))
+                    status(QStringLiteral("Relatório enviado para a impressora."));
+            } catch (const std::exception& e) {
+                ShowMessage(TMessageKind::Error, Utf8ToAnsi(e.what()));
+            }
+        },
+        dialogParent(), &job);
     shown = &dialog;
     execDialog(dialog);
     if (dialog.Failure())
@@ -430,12 +436,15 @@ int TQtBackend::PopupMenu(const std::vector<AnsiString>& items, const TControl* 
 bool TQtBackend::EditReport(TReportEditRequest& request)
 {
     TReportEditDialog* shown = nullptr;
-    TReportEditDialog dialog(request, [this, &request, &shown] {
-        if (request.Preview) {
-            TPreviewDialog preview(*request.Preview, nullptr, shown);
-            execDialog(preview);
-        }
-    }, dialogParent());
+    TReportEditDialog dialog(
+        request,
+        [this, &request, &shown] {
+            if (request.Preview) {
+                TPreviewDialog preview(*request.Preview, nullptr, shown);
+                execDialog(preview);
+            }
+        },
+        dialogParent());
     shown = &dialog;
     if (execDialog(dialog) != QDialog::Accepted)
         return false;

@@ -95,6 +95,6 @@ private:
     QPointer<QMdiArea> mdiArea_;
     QPointer<THelpWindow> helpWindow_;
     std::map<const TCustomForm*, TFormWindow*> windows_;
-    int driving_ = 0;        // inside a form event of the controls: Qt's echoes of it are ignored
+    int driving_ = 0;         // inside a form event of the controls: Qt's echoes of it are ignored
     bool busyCursor_ = false; // the hourglass override is on
 };

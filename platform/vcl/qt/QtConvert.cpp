@@ -19,7 +19,7 @@ namespace {
 QStringList familiesFor(const AnsiString& name)
 {
     static const char* const sans[] = {"MS Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2", "Tahoma",
-                                       "Arial", "Verdana", "Segoe UI", "System"};
+                                       "Arial",         "Verdana",      "Segoe UI",       "System"};
     for (const char* s : sans)
         if (SameText(name, s))
             return {"Liberation Sans", "Arimo", "DejaVu Sans"};
@@ -57,12 +57,21 @@ std::optional<TShortCut> ToShortCut(const QKeyEvent& event)
         shift |= ssCtrl;
     if (m & Qt::AltModifier)
         shift |= ssAlt;
-    static const std::pair<int, TKey> named[] = {
-        {Qt::Key_Tab, TKey::Tab},       {Qt::Key_Return, TKey::Enter},     {Qt::Key_Enter, TKey::Enter},
-        {Qt::Key_Escape, TKey::Escape}, {Qt::Key_Backspace, TKey::Backspace}, {Qt::Key_Delete, TKey::Delete},
-        {Qt::Key_Home, TKey::Home},     {Qt::Key_End, TKey::End},          {Qt::Key_Left, TKey::Left},
-        {Qt::Key_Right, TKey::Right},   {Qt::Key_Up, TKey::Up},            {Qt::Key_Down, TKey::Down},
-        {Qt::Key_PageUp, TKey::PageUp}, {Qt::Key_PageDown, TKey::PageDown}, {Qt::Key_Space, TKey::Space}};
+    static const std::pair<int, TKey> named[] = {{Qt::Key_Tab, TKey::Tab},
+                                                 {Qt::Key_Return, TKey::Enter},
+                                                 {Qt::Key_Enter, TKey::Enter},
+                                                 {Qt::Key_Escape, TKey::Escape},
+                                                 {Qt::Key_Backspace, TKey::Backspace},
+                                                 {Qt::Key_Delete, TKey::Delete},
+                                                 {Qt::Key_Home, TKey::Home},
+                                                 {Qt::Key_End, TKey::End},
+                                                 {Qt::Key_Left, TKey::Left},
+                                                 {Qt::Key_Right, TKey::Right},
+                                                 {Qt::Key_Up, TKey::Up},
+                                                 {Qt::Key_Down, TKey::Down},
+                                                 {Qt::Key_PageUp, TKey::PageUp},
+                                                 {Qt::Key_PageDown, TKey::PageDown},
+                                                 {Qt::Key_Space, TKey::Space}};
     const int key = event.key();
     if (key == Qt::Key_Backtab)
         return TShortCut{TKey::Tab, shift | ssShift};

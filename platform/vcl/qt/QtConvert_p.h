@@ -4,8 +4,8 @@
 #include "Graphics.h"
 
 #include <QColor>
-#include <QKeyEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QString>
 

@@ -226,7 +226,10 @@ bool TRowSourceModel::Matches(int row, const std::string& foldedText) const
     return cells.find(foldedText) != std::string_view::npos;
 }
 
-bool TRowSourceModel::Marked(int row) const { return row >= 0 && row < rowCount() && marked_[static_cast<size_t>(row)]; }
+bool TRowSourceModel::Marked(int row) const
+{
+    return row >= 0 && row < rowCount() && marked_[static_cast<size_t>(row)];
+}
 
 void TRowSourceModel::SetMarked(int row, bool marked) { MarkRows({row}, marked); }
 

@@ -6,8 +6,8 @@
 // as keys until their rows are read.
 #include "Backend.h"
 
-#include <QAbstractTableModel>
 #include <QAbstractProxyModel>
+#include <QAbstractTableModel>
 #include <QStringList>
 
 #include <exception>

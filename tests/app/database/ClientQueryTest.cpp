@@ -4,8 +4,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
-namespace
-{
+namespace {
 
 QString lines(std::initializer_list<const char*> parts)
 {
@@ -15,21 +14,18 @@ QString lines(std::initializer_list<const char*> parts)
     return joined.join('\n');
 }
 
-const QString kClienteIb =
-    lines({"SELECT", "   CDCLIENTE,", "   NRINSJURCLIE,", "   NMRAZSOCCLIE,", "   IDTPIJURCLIE", "FROM",
-           "   CLIENTE,", "   PARAM(:P_CDCLIENTE) P_CDCLIENTE", "WHERE",
-           "   ((INSTR(P_CDCLIENTE.PARAM, CLIENTE.CDCLIENTE) <> 0)  OR (:P_TCDCLIENTE = 'T'))", "ORDER BY",
-           "   CDCLIENTE"});
+const QString kClienteIb = lines({"SELECT", "   CDCLIENTE,", "   NRINSJURCLIE,", "   NMRAZSOCCLIE,", "   IDTPIJURCLIE",
+                                  "FROM", "   CLIENTE,", "   PARAM(:P_CDCLIENTE) P_CDCLIENTE", "WHERE",
+                                  "   ((INSTR(P_CDCLIENTE.PARAM, CLIENTE.CDCLIENTE) <> 0)  OR (:P_TCDCLIENTE = 'T'))",
+                                  "ORDER BY", "   CDCLIENTE"});
 
-const QString kClienteGeneric =
-    lines({"SELECT", "   CDCLIENTE,", "   NRINSJURCLIE,", "   NMRAZSOCCLIE,", "   IDTPIJURCLIE", "FROM",
-           "   CLIENTE", "WHERE",
-           "   ((INSTR(:P_CDCLIENTE, CLIENTE.CDCLIENTE) <> 0)  OR (:P_TCDCLIENTE = 'T'))  AND 'A' = 'E'",
-           "ORDER BY", "   CDCLIENTE"});
+const QString kClienteGeneric = lines(
+    {"SELECT", "   CDCLIENTE,", "   NRINSJURCLIE,", "   NMRAZSOCCLIE,", "   IDTPIJURCLIE", "FROM", "   CLIENTE",
+     "WHERE", "   ((INSTR(:P_CDCLIENTE, CLIENTE.CDCLIENTE) <> 0)  OR (:P_TCDCLIENTE = 'T'))  AND 'A' = 'E'", "ORDER BY",
+     "   CDCLIENTE"});
 
-const QString kFilial =
-    lines({"SELECT", "   CDFILIAL, NMFILIAL", "FROM ", "   FILIAL", "WHERE",
-           "    ((CDFILIAL = :P_CDFILIAL ) OR (:P_TCDFILIAL = 'T'))", "ORDER BY ", "   CDFILIAL"});
+const QString kFilial = lines({"SELECT", "   CDFILIAL, NMFILIAL", "FROM ", "   FILIAL", "WHERE",
+                               "    ((CDFILIAL = :P_CDFILIAL ) OR (:P_TCDFILIAL = 'T'))", "ORDER BY ", "   CDFILIAL"});
 
 QStringList codes(int first, int last)
 {
@@ -39,13 +35,9 @@ QStringList codes(int first, int last)
     return result;
 }
 
-QString listOf(const QStringList& clientCodes)
-{
-    return ";" + clientCodes.join(';') + ";";
-}
+QString listOf(const QStringList& clientCodes) { return ";" + clientCodes.join(';') + ";"; }
 
-class FirebirdClientQueryTest : public DatabaseFixture
-{
+class FirebirdClientQueryTest : public DatabaseFixture {
 protected:
     void SetUp() override { db_ = CreateAndOpen(DatabaseKind::Firebird); }
     QStringList Clients(const QString& list, const QString& all)
@@ -84,7 +76,7 @@ TEST_F(FirebirdClientQueryTest, AListReturnsExactlyTheListedClients)
         {";0000010;", {"0000010"}},
         {";000001;", {"000001"}},
         {"000001;000017;000200", {"000001", "000017", "000200"}}, // the outer separators may be left out
-        {";00001;", {}},                      // part of a code is no code
+        {";00001;", {}},                                          // part of a code is no code
         {";000999;", {}},
         {"", {}},
     };
@@ -115,7 +107,7 @@ TEST_F(FirebirdClientQueryTest, InstrGivesThePositionOfAWholeCode)
 TEST_F(FirebirdClientQueryTest, AListOfAnyLengthIsTakenWhole)
 {
     EXPECT_EQ(Clients(listOf(codes(1, 286)), ""), codes(1, 200)); // past the old 2000 characters
-    const QString longList = listOf(codes(1, 30000)); // 210,001 characters
+    const QString longList = listOf(codes(1, 30000));             // 210,001 characters
     EXPECT_EQ(Clients(longList, ""), codes(1, 200));
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM LISTA_CLIENTE(:L)", {{":L", longList}}), QStringList{"30000"});
 }
@@ -134,8 +126,7 @@ TEST_F(FirebirdClientQueryTest, ListaClienteGivesTheChosenClientsAsRows)
         {";123456789012345678901;", {"123456789012345678901"}}, // the longest code
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Rows("SELECT CDCLIENTE FROM LISTA_CLIENTE(:L)", {{":L", QString(c.list)}}), c.rows)
-            << c.list;
+        EXPECT_EQ(Rows("SELECT CDCLIENTE FROM LISTA_CLIENTE(:L)", {{":L", QString(c.list)}}), c.rows) << c.list;
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM LISTA_CLIENTE('T')"), QStringList{"200"});
 
     QSqlQuery query(db_);
@@ -151,8 +142,7 @@ TEST_F(DatabaseFixture, SQLiteGenericClientTextRunsAndReturnsNoRow)
 {
     QSqlDatabase db = CreateAndOpen(DatabaseKind::SQLite);
     for (const char* all : {"T", ""}) {
-        QSqlQuery query =
-            Exec(db, kClienteGeneric, {{":P_CDCLIENTE", listOf({"000001"})}, {":P_TCDCLIENTE", all}});
+        QSqlQuery query = Exec(db, kClienteGeneric, {{":P_CDCLIENTE", listOf({"000001"})}, {":P_TCDCLIENTE", all}});
         EXPECT_TRUE(query.isActive());
         EXPECT_EQ(Column(query), QStringList{}) << all;
     }
@@ -178,8 +168,7 @@ TEST_P(FilialQueryTest, AllBranchesOrOneByItsStoredCode)
         {"", "", {}},
     };
     for (const Case& c : cases) {
-        QSqlQuery query =
-            Exec(db, kFilial, {{":P_CDFILIAL", QString(c.code)}, {":P_TCDFILIAL", QString(c.all)}});
+        QSqlQuery query = Exec(db, kFilial, {{":P_CDFILIAL", QString(c.code)}, {":P_TCDFILIAL", QString(c.all)}});
         QStringList shown;
         while (query.next())
             shown << query.value(0).toString() + " " + query.value(1).toString();
@@ -187,5 +176,5 @@ TEST_P(FilialQueryTest, AllBranchesOrOneByItsStoredCode)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, FilialQueryTest,
-                         ::testing::Values(DatabaseKind::Firebird, DatabaseKind::SQLite), KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, FilialQueryTest, ::testing::Values(DatabaseKind::Firebird, DatabaseKind::SQLite),
+                         KindName);

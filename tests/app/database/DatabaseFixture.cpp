@@ -43,15 +43,13 @@ QSqlQuery Exec(const QSqlDatabase& database, const QString& sql, const Bindings&
     QSqlQuery query(database);
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
-        ADD_FAILURE() << "prepare failed: " << query.lastError().text().toStdString() << "\n"
-                      << sql.toStdString();
+        ADD_FAILURE() << "prepare failed: " << query.lastError().text().toStdString() << "\n" << sql.toStdString();
         return query;
     }
     for (const auto& [name, value] : values)
         query.bindValue(name, value);
     if (!query.exec())
-        ADD_FAILURE() << "exec failed: " << query.lastError().text().toStdString() << "\n"
-                      << sql.toStdString();
+        ADD_FAILURE() << "exec failed: " << query.lastError().text().toStdString() << "\n" << sql.toStdString();
     return query;
 }
 

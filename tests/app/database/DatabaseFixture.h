@@ -13,8 +13,7 @@
 #include <vector>
 
 // Real database files in a folder of the test's own (ctest runs tests in parallel processes).
-class DatabaseFixture : public ::testing::Test
-{
+class DatabaseFixture : public ::testing::Test {
 protected:
     static TDateTime ReferenceDate() { return EncodeDate(2024, 3, 15); }
 
@@ -37,9 +36,7 @@ inline void PrintTo(DatabaseKind kind, std::ostream* out)
     *out << (kind == DatabaseKind::Firebird ? "Firebird" : "SQLite");
 }
 
-class DatabaseKindTest : public DatabaseFixture, public ::testing::WithParamInterface<DatabaseKind>
-{
-};
+class DatabaseKindTest : public DatabaseFixture, public ::testing::WithParamInterface<DatabaseKind> {};
 std::string KindName(const ::testing::TestParamInfo<DatabaseKind>& info);
 
 using Bindings = std::vector<std::pair<QString, QVariant>>;

@@ -12,12 +12,10 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace
-{
+namespace {
 
 // Sets the variables a test needs and puts the process environment back afterwards.
-class LockFolderTest : public ::testing::Test
-{
+class LockFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -32,10 +30,7 @@ protected:
         for (const auto& [name, value] : saved_)
             value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
     }
-    static void Set(const char* name, const QString& value)
-    {
-        ::setenv(name, value.toLocal8Bit().constData(), 1);
-    }
+    static void Set(const char* name, const QString& value) { ::setenv(name, value.toLocal8Bit().constData(), 1); }
     static std::string Lock()
     {
         const char* value = std::getenv("FIREBIRD_LOCK");

@@ -3,8 +3,7 @@
 
 #include <QFile>
 
-namespace
-{
+namespace {
 
 struct OpenFailure {
     std::string Message, Details; // UTF-8
@@ -60,9 +59,8 @@ TEST_P(OpenDatabaseTest, BrokenFilesAreNamedAndTheDriversTextIsTheDetail)
             file.write(content);
         }
         const OpenFailure failure = openError(settings, name);
-        EXPECT_EQ(failure.Message.rfind("O arquivo " + settings.Path.toStdString() +
-                                            " não é um banco de dados utilizável",
-                                        0),
+        EXPECT_EQ(failure.Message.rfind(
+                      "O arquivo " + settings.Path.toStdString() + " não é um banco de dados utilizável", 0),
                   0u)
             << name << ": " << failure.Message << " / " << failure.Details;
         EXPECT_FALSE(failure.Details.empty()) << name;
@@ -107,5 +105,5 @@ TEST_P(OpenDatabaseTest, ConnectionNameInUseIsRefused)
     QSqlDatabase::removeDatabase("twice");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, OpenDatabaseTest,
-                         ::testing::Values(DatabaseKind::Firebird, DatabaseKind::SQLite), KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, OpenDatabaseTest, ::testing::Values(DatabaseKind::Firebird, DatabaseKind::SQLite),
+                         KindName);

@@ -6,13 +6,9 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 
-QDate referenceQDate()
-{
-    return QDate(2024, 3, 15);
-}
+QDate referenceQDate() { return QDate(2024, 3, 15); }
 
 bool allDigits(const QString& text)
 {
@@ -29,8 +25,8 @@ TEST_P(DatabaseKindTest, SampleHoldsBranchesClientsAndPartlyFulfilledOrders)
     QStringList shown;
     while (branches.next())
         shown << branches.value(0).toString() + " " + branches.value(1).toString();
-    EXPECT_EQ(shown, QStringList({"0001 Matriz", "0002 Filial Campinas", "0003 Filial Santos",
-                                  "0010 Filial Curitiba"}));
+    EXPECT_EQ(shown,
+              QStringList({"0001 Matriz", "0002 Filial Campinas", "0003 Filial Santos", "0010 Filial Curitiba"}));
 
     QSqlQuery clients = Exec(
         db, "SELECT CDCLIENTE, NRINSJURCLIE, IDTPIJURCLIE, NMRAZSOCCLIE FROM CLIENTE ORDER BY CDCLIENTE");
@@ -52,8 +48,7 @@ TEST_P(DatabaseKindTest, SampleHoldsBranchesClientsAndPartlyFulfilledOrders)
     EXPECT_GT(companies, 40);
     EXPECT_GT(accented, 20);
 
-    QSqlQuery orders =
-        Exec(db, "SELECT COUNT(*), MIN(DTPEDIDO), MAX(DTPEDIDO), COUNT(DISTINCT CDFILIAL) FROM PEDIDO");
+    QSqlQuery orders = Exec(db, "SELECT COUNT(*), MIN(DTPEDIDO), MAX(DTPEDIDO), COUNT(DISTINCT CDFILIAL) FROM PEDIDO");
     ASSERT_TRUE(orders.next());
     const int orderCount = orders.value(0).toInt();
     EXPECT_GE(orderCount, 1800);
@@ -70,12 +65,11 @@ TEST_P(DatabaseKindTest, SampleHoldsBranchesClientsAndPartlyFulfilledOrders)
     EXPECT_EQ(items.value(1).toInt(), 5);
     EXPECT_EQ(items.value(2).toInt(), orderCount); // no order without items
 
-    QSqlQuery fulfilment =
-        Exec(db, "SELECT "
-                 "SUM(CASE WHEN QTATENDIDA = QTPEDIDA THEN 1 ELSE 0 END), "
-                 "SUM(CASE WHEN QTATENDIDA = 0 THEN 1 ELSE 0 END), "
-                 "SUM(CASE WHEN QTATENDIDA > 0 AND QTATENDIDA < QTPEDIDA THEN 1 ELSE 0 END), "
-                 "COUNT(*) FROM ITEMPEDIDO");
+    QSqlQuery fulfilment = Exec(db, "SELECT "
+                                    "SUM(CASE WHEN QTATENDIDA = QTPEDIDA THEN 1 ELSE 0 END), "
+                                    "SUM(CASE WHEN QTATENDIDA = 0 THEN 1 ELSE 0 END), "
+                                    "SUM(CASE WHEN QTATENDIDA > 0 AND QTATENDIDA < QTPEDIDA THEN 1 ELSE 0 END), "
+                                    "COUNT(*) FROM ITEMPEDIDO");
     ASSERT_TRUE(fulfilment.next());
     const int itemCount = fulfilment.value(3).toInt();
     for (int column : {0, 1, 2})
@@ -105,10 +99,9 @@ TEST_P(DatabaseKindTest, SampleStoresExactlyTheGeneratedRows)
     }
     EXPECT_FALSE(clients.next());
 
-    QSqlQuery rows =
-        Exec(db, "SELECT P.NRPEDIDO, P.CDFILIAL, P.CDCLIENTE, P.DTPEDIDO, I.NRITEM, I.DSPRODUTO, "
-                 "I.QTPEDIDA, I.QTATENDIDA FROM PEDIDO P JOIN ITEMPEDIDO I ON I.NRPEDIDO = P.NRPEDIDO "
-                 "ORDER BY P.NRPEDIDO, I.NRITEM");
+    QSqlQuery rows = Exec(db, "SELECT P.NRPEDIDO, P.CDFILIAL, P.CDCLIENTE, P.DTPEDIDO, I.NRITEM, I.DSPRODUTO, "
+                              "I.QTPEDIDA, I.QTATENDIDA FROM PEDIDO P JOIN ITEMPEDIDO I ON I.NRPEDIDO = P.NRPEDIDO "
+                              "ORDER BY P.NRPEDIDO, I.NRITEM");
     for (const SampleOrder& o : expected.Orders)
         for (const SampleItem& i : o.Items) {
             ASSERT_TRUE(rows.next());
@@ -175,13 +168,14 @@ TEST_P(DatabaseKindTest, CreationInAMissingFolderNamesTheFolder)
         CreateSampleDatabase(settings, ReferenceDate());
         FAIL() << "no error";
     } catch (const EDatabaseError& e) {
-        EXPECT_NE(e.Message().find(Utf8ToAnsi("a pasta " + PathOf("missing").toStdString() + " não existe")), std::string::npos)
+        EXPECT_NE(e.Message().find(Utf8ToAnsi("a pasta " + PathOf("missing").toStdString() + " não existe")),
+                  std::string::npos)
             << e.Message();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DatabaseKindTest,
-                         ::testing::Values(DatabaseKind::Firebird, DatabaseKind::SQLite), KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, DatabaseKindTest, ::testing::Values(DatabaseKind::Firebird, DatabaseKind::SQLite),
+                         KindName);
 
 // Values that the CREATE DATABASE text would have to hold verbatim are refused, and the refusal
 // never repeats the password.
@@ -193,10 +187,8 @@ TEST_F(DatabaseFixture, FirebirdCreationRefusesQuotesInPastedValues)
         const char* named;
     };
     const Case cases[] = {
-        {"path", "it's.fdb", "o caminho"},
-        {"path", "say\"hi\".fdb", "o caminho"},
-        {"user", "SYS'DBA", "o nome do usuário"},
-        {"password", "se'cret", "a senha"},
+        {"path", "it's.fdb", "o caminho"},        {"path", "say\"hi\".fdb", "o caminho"},
+        {"user", "SYS'DBA", "o nome do usuário"}, {"password", "se'cret", "a senha"},
         {"password", "line\nbreak", "a senha"},
     };
     for (const Case& c : cases) {
