@@ -7,13 +7,15 @@
 
 namespace {
 
-enum : char { kNull, kText, kInteger, kFloat, kDate };
+// Most texts are short: their length takes one byte (kShortText) instead of four.
+enum : char { kNull, kText, kInteger, kFloat, kDate, kShortText };
 constexpr size_t kBlockSize = 256 * 1024;
+constexpr size_t kLongestShortText = 255;
 
 size_t packedSize(const TValue& v)
 {
     if (const auto* text = std::get_if<AnsiString>(&v))
-        return 1 + 4 + text->size();
+        return 1 + (text->size() <= kLongestShortText ? 1 : 4) + text->size();
     return std::holds_alternative<std::monostate>(v) ? 1 : 1 + 8;
 }
 
@@ -36,6 +38,7 @@ const char* skip(const char* at)
 {
     switch (*at++) {
     case kText: return at + 4 + get<uint32_t>(at);
+    case kShortText: return at + 1 + static_cast<unsigned char>(*at);
     case kNull: return at;
     default: return at + 8;
     }
@@ -218,8 +221,13 @@ void TDataSet::keep(std::vector<TValue>& row)
     char* at = start;
     for (const TValue& v : row) {
         if (const auto* text = std::get_if<AnsiString>(&v)) {
-            *at++ = kText;
-            at = put(at, static_cast<uint32_t>(text->size()));
+            if (text->size() <= kLongestShortText) {
+                *at++ = kShortText;
+                *at++ = static_cast<char>(static_cast<unsigned char>(text->size()));
+            } else {
+                *at++ = kText;
+                at = put(at, static_cast<uint32_t>(text->size()));
+            }
             std::memcpy(at, text->data(), text->size());
             at += text->size();
         } else if (const auto* i = std::get_if<long long>(&v)) {
@@ -344,6 +352,10 @@ TValue TDataSet::ValueAt(size_t row, int column) const
     switch (*at++) {
     case kText: {
         const uint32_t size = get<uint32_t>(at);
+        return AnsiString(at, size);
+    }
+    case kShortText: {
+        const auto size = static_cast<unsigned char>(*at++);
         return AnsiString(at, size);
     }
     case kInteger: return get<long long>(at);

@@ -209,6 +209,7 @@ public:
                                  IntToStr(static_cast<long long>(values.size())) + " given");
         inputText_.resize(values.size());
         inputNull_.resize(values.size());
+        inputBlobs_.resize(values.size());
         for (size_t i = 0; i < values.size(); ++i) {
             XSQLVAR& var = in->sqlvar[i];
             const short type = markerTypes_[i];
@@ -216,9 +217,18 @@ public:
                 var.sqlsubtype = 0, var.sqlscale = 0; // plain ASCII text, which the engine converts
             inputText_[i] = asText(values[i]->Value(), type);
             inputNull_[i] = values[i]->IsNull() ? -1 : 0;
-            if (inputText_[i].size() > 32767)
-                throw EDatabaseError("the value of parameter " + IntToStr(static_cast<long long>(i + 1)) +
-                                     " is longer than 32767 bytes");
+            if (inputText_[i].size() > kLongestText) {
+                // The engine takes text up to 32767 bytes; a longer value for a blob goes as a blob.
+                if (type != SQL_BLOB)
+                    throw EDatabaseError("the value of parameter " + IntToStr(static_cast<long long>(i + 1)) +
+                                         " is longer than 32767 bytes");
+                inputBlobs_[i] = writeBlob(inputText_[i]);
+                var.sqltype = SQL_BLOB | 1;
+                var.sqllen = sizeof(ISC_QUAD);
+                var.sqldata = reinterpret_cast<char*>(&inputBlobs_[i]);
+                var.sqlind = &inputNull_[i];
+                continue;
+            }
             var.sqltype = SQL_TEXT | 1;
             var.sqllen = static_cast<short>(inputText_[i].size());
             var.sqldata = inputText_[i].data();
@@ -323,6 +333,25 @@ private:
         }
     }
 
+    static constexpr size_t kLongestText = 32767;
+
+    ISC_QUAD writeBlob(const std::string& bytes)
+    {
+        ISC_STATUS_ARRAY status;
+        isc_blob_handle handle = 0;
+        ISC_QUAD id{};
+        isc_create_blob2(status, transaction_->Database(), transaction_->Handle(), &handle, &id, 0, nullptr);
+        check(status, "writing a blob");
+        for (size_t at = 0; at < bytes.size() && !status[1]; at += kLongestText)
+            isc_put_segment(status, &handle, static_cast<unsigned short>(std::min(kLongestText, bytes.size() - at)),
+                            bytes.data() + at);
+        ISC_STATUS_ARRAY closing;
+        isc_close_blob(closing, &handle);
+        check(status, "writing a blob");
+        check(closing, "writing a blob");
+        return id;
+    }
+
     TValue blob(ISC_QUAD id, bool text)
     {
         ISC_STATUS_ARRAY status;
@@ -356,6 +385,7 @@ private:
     std::vector<short> markerTypes_; // as described: Execute sends every value as text
     std::vector<std::string> inputText_;
     std::vector<short> inputNull_;
+    std::vector<ISC_QUAD> inputBlobs_;
 };
 
 } // namespace

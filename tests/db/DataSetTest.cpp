@@ -96,4 +96,22 @@ TEST(TDataSet, AnEmptyOrClosedDataSetSaysSo)
     EXPECT_THROW(ds.FieldByName("CODE"), EDatabaseError);
 }
 
+// Rows are packed with a short or a long length for texts; every kind of value comes back as it went in.
+TEST(TDataSet, KeepsEveryValueAsItWasRead)
+{
+    const std::vector<std::vector<TValue>> rows = {
+        {AnsiString(), AnsiString(255, 'a')},
+        {AnsiString(256, 'b'), AnsiString(70000, '\xE9')},
+        {12345678901LL, 2.5},
+        {TDateTime(46000.5), TValue{}},
+    };
+    TMemoryDataSet ds(rows);
+    ds.Open();
+    ds.FetchAll();
+    ASSERT_EQ(ds.FetchedRows(), rows.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(ds.ValueAt(r, c), rows[r][static_cast<size_t>(c)]) << r << ", " << c;
+}
+
 } // namespace

@@ -277,6 +277,7 @@ TEST_P(Designer, AClientListOfAnyLengthGivesTheRowsOfItsClients)
         {codes(1, 286, 1), true, "286 codes, 86 of them unknown"},
         {codes(1, 200, 1), true, "every client"},
         {codes(3, 200, 3), false, "no outer semicolons"},
+        {codes(1, 5000, 1), true, "5,000 codes: longer than a text value the engine takes"},
     };
     const TDateTime from = EncodeDate(2023, 3, 16);
     const Expected all = expectedItems(Check(), "0001", qdate(from), qdate(ReferenceDate()), {});
