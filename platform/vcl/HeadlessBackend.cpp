@@ -119,7 +119,9 @@ std::optional<std::vector<size_t>> THeadlessBackend::PickRows(const TPickerReque
                 found = true;
             }
         if (!found)
-            fail(AnsiToUtf8("answer pick: nenhuma linha com o c\xF3digo '" + key + "'"));
+            fail(AnsiToUtf8("answer pick: nenhuma linha com o c\xF3"
+                            "digo '" +
+                            key + "'"));
     }
     return rows;
 }
