@@ -355,10 +355,21 @@ void OpenWidgetsInCode(benchmark::State& state)
     });
 }
 
-BENCHMARK(OpenDialogQt)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(OpenUiLoader)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(OpenWidgetsInCode)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(OpenDialogHeadless)->Unit(benchmark::kMillisecond)->MinTime(2);
+// PED_BENCH_ITERATIONS=N runs each benchmark exactly N times, so that profiles of two builds
+// compare like with like.
+void timing(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond);
+    if (const int n = qEnvironmentVariableIntValue("PED_BENCH_ITERATIONS"); n > 0)
+        b->Iterations(n);
+    else
+        b->MinTime(2);
+}
+
+BENCHMARK(OpenDialogQt)->Apply(timing);
+BENCHMARK(OpenUiLoader)->Apply(timing);
+BENCHMARK(OpenWidgetsInCode)->Apply(timing);
+BENCHMARK(OpenDialogHeadless)->Apply(timing);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Makes the README's pictures: the main window with the dialog, the search list, the picker and a
 // preview, on a fresh sample database. Run under a display (scripts/screenshots.sh uses Xvfb).
 //   pedhost_screenshots OUTDIR
+#include "Database.h"
 #include "HostSession.h"
 #include "MainWindow.h"
 #include "QtBackend.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
     MainWindow window;
     TQtBackend backend(window.Area());
     try {
+        CreateSampleDatabase(settings.Database); // only the default place gets it by itself
         HostSession session(settings, backend);
         window.SetSession(&session);
         window.resize(680, 480);

@@ -171,7 +171,7 @@ TEST_F(QtFocusTest, TheCloseBoxAsksTheFormWhichClosesTheWindowWhenItAgrees)
     window->close();
     Settle();
     EXPECT_EQ(asked, 2);
-    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(Gone(window));
     EXPECT_TRUE(Screen->Forms().empty());
     form = nullptr;
 }

@@ -150,9 +150,51 @@ TEST_F(QtBackendTest, WidgetsFollowTheControlsAndGoWithTheForm)
     delete form;
     form = nullptr;
     Settle();
-    EXPECT_TRUE(frame.isNull());
+    EXPECT_TRUE(Gone(frame));
     EXPECT_TRUE(field.isNull());
     EXPECT_TRUE(area->subWindowList().isEmpty());
+}
+
+// A closed form's sub-window serves the next form, which must not tell the difference.
+TEST_F(QtBackendTest, AClosedFormsSubWindowServesTheNextFormAsANewOneWould)
+{
+    ShowTestForm();
+    QPointer<QWidget> frame = backend->FormWindow(form);
+    const QImage fresh = backend->Grab(form);
+    const QRect place = frame->geometry();
+    const Qt::WindowFlags flags = frame->windowFlags();
+    QPointer<QWidget> field = WidgetOf("medCdFilial");
+    form->Release();
+    form = nullptr;
+    Settle();
+    EXPECT_TRUE(field.isNull());
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+
+    log.clear();
+    ShowTestForm("frmOutro");
+    auto* sub = qobject_cast<QMdiSubWindow*>(backend->FormWindow(form));
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(sub, frame.data());
+    EXPECT_EQ(area->subWindowList(), QList<QMdiSubWindow*>{sub});
+    EXPECT_EQ(area->activeSubWindow(), sub);
+    EXPECT_EQ(sub->widget(), backend->FormClient(form));
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("Pedido Parcialmente Atendido "));
+    EXPECT_EQ(sub->geometry(), place);
+    EXPECT_EQ(sub->windowFlags(), flags);
+    EXPECT_EQ(QtFocus(), "medCdFilial");
+    EXPECT_EQ(backend->Grab(form), fresh);
+
+    // Minimized when it went: not kept.
+    form->OnClose = [](TObject*, TCloseAction& action) { action = caMinimize; };
+    form->Close();
+    Settle();
+    ASSERT_TRUE(sub->isMinimized());
+    delete form;
+    form = nullptr;
+    Settle();
+    EXPECT_TRUE(frame.isNull());
 }
 
 TEST_F(QtBackendTest, WithoutAnMdiAreaTheFormIsATopLevelWindow)

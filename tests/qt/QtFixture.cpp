@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QtTest/QTest>
 
@@ -273,6 +274,12 @@ TForm* QtBackendTest::ShowTestForm(const AnsiString& name)
     form->Show();
     Settle();
     return form;
+}
+
+bool QtBackendTest::Gone(QWidget* frame)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(frame);
+    return !frame || (sub && !sub->isVisible() && !sub->parent() && !sub->widget());
 }
 
 AnsiString QtBackendTest::QtFocus() const

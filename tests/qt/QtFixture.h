@@ -71,6 +71,8 @@ protected:
     QWidget* WidgetOf(const char* name) const { return backend->ControlWidget(Find<TControl>(name)); }
     template <typename W> W* WidgetOf(const char* name) const { return dynamic_cast<W*>(WidgetOf(name)); }
     static void Settle() { QtTestWindow::Settle(); }
+    // A gone form's window: deleted, or hidden outside the area and empty, kept for the next form.
+    static bool Gone(QWidget* frame);
     // The control whose widget holds Qt's focus ("" for none of the form's).
     AnsiString QtFocus() const;
 

@@ -43,6 +43,12 @@ TFormWindow::~TFormWindow()
 {
     if (!destroyed_)
         Destroy();
+    // Deleted at a safe turn of the event loop (or with the backend): the form's widgets go now,
+    // and the emptied sub-window may serve the next form.
+    if (sub_) {
+        delete client_;
+        backend_.keepSubWindow(sub_);
+    }
 }
 
 QWidget* TFormWindow::Frame() const
@@ -68,8 +74,7 @@ void TFormWindow::Show()
         client_ = new QWidget;
         client_->setObjectName(ToQString(form_.Name()));
         if (area_) {
-            sub_ = new QMdiSubWindow;
-            sub_->setAttribute(Qt::WA_DeleteOnClose, false);
+            sub_ = backend_.takeSubWindow();
             sub_->setWidget(client_);
             area_->addSubWindow(sub_, windowFlags(Qt::SubWindow, form_.BorderStyle()));
             sub_->installEventFilter(this);
@@ -84,12 +89,21 @@ void TFormWindow::Show()
         auto peer = CreateFormPeer(form_, client_, *this);
         TQtPeer* formPeer = peer.get();
         form_.SetPeer(std::move(peer));
+        // A sub-window elides its title again for every geometry, flag, parent and layout change
+        // it handles, a seventh of opening the window: it gets the title once it is shown and
+        // laid out.
+        titleHeld_ = sub_ != nullptr;
         formPeer->ApplyAll();
         buildChildren(form_, client_);
     }
     if (sub_ && sub_->isMinimized())
         sub_->showNormal();
     Frame()->show();
+    if (titleHeld_) {
+        QCoreApplication::sendPostedEvents(sub_, QEvent::LayoutRequest);
+        titleHeld_ = false;
+        ApplyFormTitle();
+    }
 }
 
 void TFormWindow::buildChildren(TWinControl& parent, QWidget* parentWidget)
@@ -163,7 +177,7 @@ void TFormWindow::ApplyFormGeometry()
 // costs more than the rest of a caption change.
 void TFormWindow::ApplyFormTitle()
 {
-    if (!client_)
+    if (!client_ || titleHeld_)
         return;
     const QString title = ToQString(form_.Caption());
     QWidget* window = sub_ ? static_cast<QWidget*>(sub_) : client_.data();
@@ -246,7 +260,10 @@ void TFormWindow::Destroy()
     if (QWidget* frame = Frame()) {
         frame->removeEventFilter(this);
         frame->hide();
-        frame->deleteLater();
+        if (sub_)
+            sub_->setWindowTitle(QString()); // hidden: its last layout needs no elided title
+        else
+            frame->deleteLater();
     }
 }
 

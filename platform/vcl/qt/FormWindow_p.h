@@ -67,4 +67,5 @@ private:
     bool pressSeen_ = false;      // ... and whether its widget saw the press
     QPointer<QWidget> focusFrame_;
     bool destroyed_ = false;
+    bool titleHeld_ = false; // the title waits until the window is first shown
 };

@@ -17,6 +17,7 @@
 #include <QInputDialog>
 #include <QLocale>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -61,12 +62,38 @@ TQtBackend::~TQtBackend()
         delete window;
     }
     windows_.clear();
+    delete spareSubWindow_;
     if (busyCursor_)
         QApplication::restoreOverrideCursor();
     delete helpWindow_;
 }
 
 void TQtBackend::SetMdiArea(QMdiArea* mdiArea) { mdiArea_ = mdiArea; }
+
+QMdiSubWindow* TQtBackend::takeSubWindow()
+{
+    if (QMdiSubWindow* sub = spareSubWindow_) {
+        spareSubWindow_ = nullptr;
+        return sub;
+    }
+    auto* sub = new QMdiSubWindow;
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    return sub;
+}
+
+void TQtBackend::keepSubWindow(QMdiSubWindow* sub)
+{
+    // Only an emptied window in its normal state comes back as a new one would be.
+    const Qt::WindowStates resized = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+    const bool reusable = !spareSubWindow_ && !sub->widget() && !(sub->windowState() & resized) && !sub->isShaded() &&
+                          sub->mdiArea();
+    if (!reusable) {
+        sub->deleteLater();
+        return;
+    }
+    sub->mdiArea()->removeSubWindow(sub);
+    spareSubWindow_ = sub;
+}
 
 QMdiArea* TQtBackend::MdiArea() const { return mdiArea_; }
 

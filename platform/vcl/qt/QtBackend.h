@@ -15,6 +15,7 @@
 
 class QDialog;
 class QMdiArea;
+class QMdiSubWindow;
 class QWidget;
 class TControl;
 class TFormWindow;
@@ -91,9 +92,14 @@ private:
     // ProgressDelayMs; false when the user cancelled.
     bool stepWithProgress(TReportJob& job, const std::function<bool()>& enough);
     void status(const QString& text);
+    // A closed form's sub-window, kept for the next form: making one decodes the style's
+    // title-bar pictures, a tenth of opening a form.
+    QMdiSubWindow* takeSubWindow();
+    void keepSubWindow(QMdiSubWindow* sub);
 
     QPointer<QMdiArea> mdiArea_;
     QPointer<THelpWindow> helpWindow_;
+    QPointer<QMdiSubWindow> spareSubWindow_; // hidden, outside any area, without a widget
     std::map<const TCustomForm*, TFormWindow*> windows_;
     int driving_ = 0;         // inside a form event of the controls: Qt's echoes of it are ignored
     bool busyCursor_ = false; // the hourglass override is on
