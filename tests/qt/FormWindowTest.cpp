@@ -112,6 +112,40 @@ TEST_F(QtBackendTest, InputsAreDrawnOnTheInfoColourAndDisplayFieldsOnTheButtonFa
     EXPECT_EQ(QColor(picture.pixel(inside)), info);
 }
 
+// Most widgets take their colours from their parent's: a parent's change must leave its
+// children's own colours as they are.
+TEST_F(QtBackendTest, EveryWidgetShowsItsControlsColoursWhatEverItsParentShows)
+{
+    ShowTestForm();
+    const auto colour = [](TColor c) { return QColor::fromRgb(ColorToRGB(c)); };
+    const auto check = [&](const char* step) {
+        for (int i = 0; i < form->ComponentCount(); ++i) {
+            auto* control = dynamic_cast<TControl*>(form->Components(i));
+            QWidget* w = control ? backend->ControlWidget(control) : nullptr;
+            if (!w)
+                continue;
+            const bool input = dynamic_cast<TCustomEdit*>(control) || dynamic_cast<TComboBox*>(control);
+            const QPalette p = w->palette();
+            EXPECT_EQ(p.color(input ? QPalette::Base : QPalette::Window), colour(control->Color()))
+                << step << ": " << control->Name();
+            EXPECT_EQ(p.color(QPalette::Active, QPalette::WindowText), colour(control->EffectiveFont().Color()))
+                << step << ": " << control->Name();
+        }
+    };
+    check("shown");
+    auto* panel = Find<TPanel>("panFilial");
+    panel->SetColor(clYellow);
+    check("panel yellow");
+    panel->Font()->SetColor(clRed);
+    check("panel text red");
+    form->SetColor(clAqua);
+    form->Font()->SetColor(clNavy);
+    check("form aqua, text navy");
+    panel->SetColor(clBtnFace);
+    Find<TLabel>("lblFilial")->SetParentFont(true);
+    check("panel back to the button face, its label on its font");
+}
+
 TEST_F(QtBackendTest, ASpeedButtonTakesNoFocusShowsItsHintAndItsGlyphHalvesWithTheCornerColourClear)
 {
     ShowTestForm();

@@ -81,14 +81,21 @@ void TDateLineEdit::Redisplay()
     TMaskedLineEdit::Redisplay();
     if (!Control())
         return;
-    QPalette p = palette();
-    const QColor text = ToQColor(extras_->TextColor());
-    p.setColor(QPalette::Active, QPalette::Text, text);
-    p.setColor(QPalette::Inactive, QPalette::Text, text);
-    setPalette(p);
+    const QColor text = TextColour();
+    if (palette().color(QPalette::Active, QPalette::Text) != text ||
+        palette().color(QPalette::Inactive, QPalette::Text) != text) {
+        QPalette p = palette();
+        p.setColor(QPalette::Active, QPalette::Text, text);
+        p.setColor(QPalette::Inactive, QPalette::Text, text);
+        setPalette(p);
+    }
     const QString weekday = ToQString(extras_->WeekdayName());
-    setToolTip(weekday.isEmpty() ? hint_ : hint_.isEmpty() ? weekday : weekday + QStringLiteral(" — ") + hint_);
+    const QString tip = weekday.isEmpty() ? hint_ : hint_.isEmpty() ? weekday : weekday + QStringLiteral(" — ") + hint_;
+    if (toolTip() != tip)
+        setToolTip(tip);
 }
+
+QColor TDateLineEdit::TextColour() const { return ToQColor(extras_->TextColor()); }
 
 void TDateLineEdit::resizeEvent(QResizeEvent* event)
 {

@@ -13,6 +13,8 @@ class TDateLineEdit : public TMaskedLineEdit {
 public:
     TDateLineEdit(TCustomEdit& edit, IDateEditExtras& extras, TUserEventSink& sink, QWidget* parent);
     void Redisplay() override;
+    // The control's text colour: blue on a valid date.
+    QColor TextColour() const;
     void SetHint(const QString& hint);
     void SetButtonPicture();
     QToolButton* CalendarButton() const { return button_; }

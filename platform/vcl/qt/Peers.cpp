@@ -47,17 +47,6 @@ QColor readableDisabledText(const QColor& background)
     return luminance > 0.4 ? QColor(0x5A, 0x5A, 0x5A) : QColor(0xA8, 0xA8, 0xA8);
 }
 
-void setTextColour(QWidget* w, const QColor& c, const QColor& background)
-{
-    QPalette p = w->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive})
-        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            p.setColor(group, role, c);
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, readableDisabledText(background));
-    w->setPalette(p);
-}
-
 constexpr TChange kEveryChange[] = {TChange::Font,  TChange::Color,   TChange::Bounds, TChange::Text,
                                     TChange::Hint,  TChange::Checked, TChange::Items,  TChange::Glyph,
                                     TChange::Style, TChange::Enabled, TChange::Visible};
@@ -112,6 +101,7 @@ public:
     }
 
 protected:
+    QColor inputTextColour() const override { return dateEdit_->TextColour(); }
     void apply(TChange what) override
     {
         if (what == TChange::Hint)
@@ -372,16 +362,11 @@ void TQtPeer::apply(TChange what)
         break;
     case TChange::Enabled: widget_->setEnabled(control_.Enabled()); break;
     case TChange::Visible: widget_->setVisible(control_.Visible()); break;
-    case TChange::Color: {
-        QPalette p = widget_->palette();
-        p.setColor(backgroundRole(), ToQColor(control_.Color()));
-        widget_->setPalette(p);
+    case TChange::Color:
         widget_->setAutoFillBackground(fillsBackground());
-        setTextColour(widget_, ToQColor(control_.EffectiveFont().Color()), ToQColor(control_.Color()));
+        applyColours();
         break;
-    }
     case TChange::Font: {
-        const QColor colour = ToQColor(control_.EffectiveFont().Color());
         // A control on its parent's font gets it through Qt's own inheritance: setting it on every
         // widget costs a fifth of building the window (a combo box builds its popup for it).
         const bool inherited = control_.ParentFont() && !widget_->testAttribute(Qt::WA_SetFont) &&
@@ -389,8 +374,7 @@ void TQtPeer::apply(TChange what)
                                widget_->parentWidget() == window_.WidgetOf(control_.Parent());
         if (!inherited)
             widget_->setFont(ToQFont(control_.EffectiveFont()));
-        if (!inherited || widget_->palette().color(QPalette::WindowText) != colour)
-            setTextColour(widget_, colour, ToQColor(control_.Color()));
+        applyColours();
         break;
     }
     // Shown whatever ShowHint says: a tooltip is harmless.
@@ -400,6 +384,42 @@ void TQtPeer::apply(TChange what)
         break;
     default: break;
     }
+}
+
+QColor TQtPeer::inputTextColour() const { return ToQColor(control_.EffectiveFont().Color()); }
+
+void TQtPeer::applyColours()
+{
+    const QColor background = ToQColor(control_.Color());
+    const QColor text = ToQColor(control_.EffectiveFont().Color());
+    const QColor inputText = inputTextColour();
+    const QColor disabledText = readableDisabledText(background);
+    // Every state's background and text; typed text may have a colour of its own.
+    const auto visitWanted = [&](auto&& visit) {
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            const bool disabled = group == QPalette::Disabled;
+            visit(group, backgroundRole(), background);
+            visit(group, QPalette::WindowText, disabled ? disabledText : text);
+            visit(group, QPalette::ButtonText, disabled ? disabledText : text);
+            visit(group, QPalette::Text, disabled ? disabledText : inputText);
+        }
+    };
+    // Colours the widget already has from its parent stay inherited: most controls show their
+    // form's, and a palette change costs as much as the rest of making the widget.
+    const QPalette& shown = widget_->palette();
+    bool same = true;
+    visitWanted(
+        [&](QPalette::ColorGroup g, QPalette::ColorRole r, const QColor& c) { same = same && shown.color(g, r) == c; });
+    if (same)
+        return;
+    QPalette p = shown;
+    visitWanted([&](QPalette::ColorGroup g, QPalette::ColorRole r, const QColor& c) { p.setColor(g, r, c); });
+    widget_->setPalette(p);
+    // Children that showed the old colours by inheritance keep their own.
+    if (auto* container = dynamic_cast<TWinControl*>(&control_))
+        for (int i = 0; i < container->ControlCount(); ++i)
+            if (auto* child = dynamic_cast<TQtPeer*>(container->Controls(i)->Peer()); child && child->widget_)
+                child->applyColours();
 }
 
 std::unique_ptr<TQtPeer> CreatePeer(TControl& control, QWidget* parent, TFormWindow& window)

@@ -24,6 +24,11 @@ protected:
     // The palette role the control's colour paints, and whether the widget fills it.
     virtual QPalette::ColorRole backgroundRole() const { return QPalette::Window; }
     virtual bool fillsBackground() const { return false; }
+    // The control's colour and its font's on the widget, set only where they differ from what it
+    // shows already.
+    void applyColours();
+    // The colour of typed text: the font's, unless the control says otherwise.
+    virtual QColor inputTextColour() const;
 
     TControl& control_;
     QPointer<QWidget> widget_;
