@@ -1,6 +1,7 @@
 // Client lists at scale, each figure beside its reference of the same run: the picker's query
 // against a plain ordered scan, marking every client against a raw fetch of the same text, and the
 // Ped03400 report with lists of 10, 1,000 and 100,000 codes against the report with "T".
+#include "BenchGuard.h"
 #include "DataSetRows.h"
 #include "Exceptions.h"
 #include "Qrddlgs.h"
@@ -23,17 +24,6 @@ namespace {
 
 const AnsiString kReport = AnsiString(PED_SOURCE_DIR) + "/data/reports/Ped03400.rpt";
 constexpr int kFirstScreen = 50;
-
-template <typename F> void guarded(benchmark::State& state, F body)
-{
-    try {
-        body();
-    } catch (const Exception& e) {
-        state.SkipWithError(AnsiToUtf8(e.Message()).c_str());
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-    }
-}
 
 // A forward-only query on a connection of the benchmark's own, through the same driver.
 class RawQuery {
@@ -74,7 +64,7 @@ private:
 // The reference of PickerFirstScreen: the first screen of the clients in code order.
 void PlainOrderedScan(benchmark::State& state)
 {
-    guarded(state, [&] {
+    Guarded(state, [&] {
         RawQuery raw;
         size_t rows = 0;
         for (auto _ : state)
@@ -88,7 +78,7 @@ void PlainOrderedScan(benchmark::State& state)
 // The reference of MarkAllClients: the dialog's own text for every client, read raw.
 void RawFullFetch(benchmark::State& state)
 {
-    guarded(state, [&] {
+    Guarded(state, [&] {
         RawQuery raw;
         const AnsiString text = ScaleClientQuery().ChosenSQL();
         size_t rows = 0;
@@ -115,7 +105,7 @@ AnsiString clientList(int count)
 // The report over the last three months at branch 0001; state.range(0) codes, 0 for "T".
 void ReportClientList(benchmark::State& state)
 {
-    guarded(state, [&] {
+    Guarded(state, [&] {
         TReportDesignerDialog& designer = ScaleDesigner();
         int year = 0, month = 0, day = 0;
         DecodeDate(ScaleReferenceDate(), year, month, day);
@@ -147,7 +137,7 @@ void ReportClientList(benchmark::State& state)
 // its get-text), the next keys read only the folded text. Each iteration types "s", "si", ... in turn.
 void PickerFilterKeystroke(benchmark::State& state)
 {
-    guarded(state, [&] {
+    Guarded(state, [&] {
         TADOIBQuery& query = ScaleClientQuery();
         query.Close();
         query.ParamByName("P_TCDCLIENTE")->SetAsString("T");

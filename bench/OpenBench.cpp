@@ -2,6 +2,7 @@
 // and on the headless backend, against Qt's QUiLoader loading an equivalent .ui file into an MDI
 // area and the same widgets built in code. The .ui file is written from the dialog's own controls
 // (classes, names, places, texts), so both references build what the Qt backend builds.
+#include "BenchGuard.h"
 #include "Connections.h"
 #include "Database.h"
 #include "ExtCtrls.h"
@@ -276,15 +277,6 @@ private:
 
 std::unique_ptr<OpenEnvironment> environment;
 
-template <typename F> void guarded(benchmark::State& state, F body)
-{
-    try {
-        body();
-    } catch (const Exception& e) {
-        state.SkipWithError(AnsiToUtf8(e.Message()).c_str());
-    }
-}
-
 // IniProc, the dialog shown, closed and freed.
 void openAndClose(benchmark::State& state, TWidgetBackend& backend, bool qt)
 {
@@ -306,7 +298,7 @@ void openAndClose(benchmark::State& state, TWidgetBackend& backend, bool qt)
 
 void OpenDialogQt(benchmark::State& state)
 {
-    guarded(state, [&] {
+    Guarded(state, [&] {
         TQtBackend backend(&environment->Area());
         openAndClose(state, backend, true);
     });
@@ -314,7 +306,7 @@ void OpenDialogQt(benchmark::State& state)
 
 void OpenDialogHeadless(benchmark::State& state)
 {
-    guarded(state, [&] {
+    Guarded(state, [&] {
         THeadlessBackend backend;
         openAndClose(state, backend, false);
     });
@@ -333,7 +325,7 @@ void showInArea(QWidget* form)
 
 void OpenUiLoader(benchmark::State& state)
 {
-    guarded(state, [&] {
+    Guarded(state, [&] {
         QUiLoader loader; // made once: what is timed is loading the file
         for (auto _ : state) {
             QFile file(environment->UiPath());
@@ -349,7 +341,7 @@ void OpenUiLoader(benchmark::State& state)
 
 void OpenWidgetsInCode(benchmark::State& state)
 {
-    guarded(state, [&] {
+    Guarded(state, [&] {
         for (auto _ : state)
             showInArea(buildInCode(environment->Form(), nullptr));
     });
