@@ -51,6 +51,8 @@ public:
 protected:
     std::vector<AnsiString> InternalOpen() override;
     bool FetchRow(std::vector<TValue>& row) override;
+    std::unique_ptr<TRowReader> CreateRowReader() override;
+    void RaiseReaderFailure(const std::exception_ptr& failure) override;
     void InternalClose() override
     {
         if (statement_)
@@ -60,6 +62,9 @@ protected:
 
 private:
     [[noreturn]] void fail(const AnsiString& what) const { throw EDatabaseError(nameOf(query_) + ": " + what); }
+    // The connection, the text with '?' markers and the parameters in marker order, checked.
+    TCustomConnection& prepareRun(std::vector<const TParam*>& values);
+    std::vector<AnsiString> transactionParams(const TCustomConnection& connection) const;
     TPreparedRead& statementFor(TCustomConnection& connection, const AnsiString& sql);
 
     TADOIBQuery& query_;
@@ -72,11 +77,16 @@ private:
     int rowLimit_ = 0, fetched_ = 0;
 };
 
+std::vector<AnsiString> TADOIBDataSet::transactionParams(const TCustomConnection& connection) const
+{
+    if (&connection != query_.ADOConnection() && query_.Transaction())
+        return query_.Transaction()->Params()->Lines;
+    return {};
+}
+
 TPreparedRead& TADOIBDataSet::statementFor(TCustomConnection& connection, const AnsiString& sql)
 {
-    std::vector<AnsiString> transaction;
-    if (&connection != query_.ADOConnection() && query_.Transaction())
-        transaction = query_.Transaction()->Params()->Lines;
+    std::vector<AnsiString> transaction = transactionParams(connection);
     if (!statement_ || !statement_->Usable() || statement_->Connection() != &connection || statementSql_ != sql ||
         statementTransaction_ != transaction) {
         statement_.reset();
@@ -87,7 +97,7 @@ TPreparedRead& TADOIBDataSet::statementFor(TCustomConnection& connection, const 
     return *statement_;
 }
 
-std::vector<AnsiString> TADOIBDataSet::InternalOpen()
+TCustomConnection& TADOIBDataSet::prepareRun(std::vector<const TParam*>& values)
 {
     SetName(query_.Name()); // the data set's own messages name the query
     TCustomConnection* connection = query_.Connection();
@@ -99,32 +109,60 @@ std::vector<AnsiString> TADOIBDataSet::InternalOpen()
         fail("the query has no text");
     if (query_.ReadOnly() && !isSelect(text))
         fail("the query is read-only and its text is no SELECT");
-    connection->AddClient(this);
-
     if (text != parsedFrom_) { // the same text, checked again and again, is parsed once
         parsed_ = ParseParamMarkers(text);
         parsedFrom_ = text;
     }
-    const TParsedSql& parsed = parsed_;
     TParams& params = query_.Params();
-    std::vector<const TParam*> values;
-    for (const AnsiString& name : parsed.Names) {
+    for (const AnsiString& name : parsed_.Names) {
         const TParam* p = params.FindParam(name);
         if (!p)
             fail("parameter '" + name + "' is not declared");
         values.push_back(p);
     }
-    std::vector<AnsiString> columns;
+    connection->AddClient(this);
     connection->ReopenIfLost();
+    return *connection;
+}
+
+std::vector<AnsiString> TADOIBDataSet::InternalOpen()
+{
+    std::vector<const TParam*> values;
+    TCustomConnection& connection = prepareRun(values);
+    std::vector<AnsiString> columns;
     try {
-        columns = statementFor(*connection, parsed.Sql).Execute(values);
+        columns = statementFor(connection, parsed_.Sql).Execute(values);
     } catch (const EDatabaseError& e) {
-        connection->ThrowQueryError(e.Message(), nameOf(query_));
+        connection.ThrowQueryError(e.Message(), nameOf(query_));
     }
     reading_ = true;
-    rowLimit_ = connection == query_.ADOConnection() ? query_.ADOMaxRecords() : 0;
+    rowLimit_ = &connection == query_.ADOConnection() ? query_.ADOMaxRecords() : 0;
     fetched_ = 0;
     return columns;
+}
+
+std::unique_ptr<TRowReader> TADOIBDataSet::CreateRowReader()
+{
+    TCustomConnection* connection = query_.Connection();
+    if (!connection || connection == query_.ADOConnection())
+        return nullptr;
+    std::vector<const TParam*> params;
+    prepareRun(params);
+    std::vector<TValue> values;
+    for (const TParam* p : params)
+        values.push_back(p->Value());
+    return PrepareBackgroundRead(*connection, parsed_.Sql, transactionParams(*connection), std::move(values));
+}
+
+void TADOIBDataSet::RaiseReaderFailure(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EDatabaseError& e) {
+        if (TCustomConnection* connection = query_.Connection())
+            connection->ThrowQueryError(e.Message(), nameOf(query_));
+        throw;
+    }
 }
 
 bool TADOIBDataSet::FetchRow(std::vector<TValue>& row)

@@ -17,6 +17,8 @@ public:
     bool AllFetched() const override { return dataSet_.AllFetched(); }
     AnsiString Cell(size_t row, size_t column) override;
     AnsiString Key(size_t row) override;
+    bool Arriving() const override { return dataSet_.Arriving(); }
+    size_t ReadyRows() const override { return dataSet_.ReadyRows(); }
 
 private:
     // Reads at a row and puts the data set back where it stood.

@@ -64,32 +64,39 @@ void PesquisaLista(TDataSource* source, const AnsiString& keyField, const AnsiSt
     const AnsiString title = titleText.substr(0, bar);
     const AnsiString emptyMessage = bar == AnsiString::npos ? AnsiString() : titleText.substr(bar + 1);
 
-    if (!dataSet->Active()) {
-        try {
-            dataSet->Open();
-        } catch (const EDatabaseError& e) {
-            const std::optional<AnsiString> message = ListRoutineFailure(e.Message());
-            if (!message)
-                throw;
-            MensErro(*message, true);
+    // A picker that takes rows as they arrive shows before a slow query's first row.
+    const bool whileArriving = Application->Backend().PicksWhileRowsArrive();
+    std::optional<std::vector<size_t>> chosen;
+    try {
+        if (!dataSet->Active())
+            whileArriving ? dataSet->OpenInBackground() : dataSet->Open();
+        if (!dataSet->Arriving() && dataSet->IsEmpty()) {
+            if (!emptyMessage.empty())
+                MensErro(emptyMessage, false);
+            return;
         }
-    }
-    if (dataSet->IsEmpty()) {
-        if (!emptyMessage.empty())
-            MensErro(emptyMessage, false);
+        TDataSetRows rows(*dataSet, keyField);
+        TPickerRequest request;
+        request.Title = title;
+        request.Rows = &rows;
+        request.ListText = list;
+        for (const AnsiString& key : ListKeys(list))
+            request.MarkedKeys.insert(key);
+        chosen = Application->Backend().PickRows(request);
+        if (!chosen) {
+            // The picker closes by itself on a list that turned out empty.
+            if (!dataSet->Arriving() && dataSet->IsEmpty() && !emptyMessage.empty())
+                MensErro(emptyMessage, false);
+            return;
+        }
+    } catch (const EDatabaseError& e) {
+        const std::optional<AnsiString> message = ListRoutineFailure(e.Message());
+        if (!message)
+            throw;
+        MensErro(*message, true);
         return;
     }
     TDataSetRows rows(*dataSet, keyField);
-    TPickerRequest request;
-    request.Title = title;
-    request.Rows = &rows;
-    request.ListText = list;
-    for (const AnsiString& key : ListKeys(list))
-        request.MarkedKeys.insert(key);
-    std::optional<std::vector<size_t>> chosen = Application->Backend().PickRows(request);
-    if (!chosen)
-        return;
-
     std::sort(chosen->begin(), chosen->end());
     chosen->erase(std::unique(chosen->begin(), chosen->end()), chosen->end());
     AnsiString result;

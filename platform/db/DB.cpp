@@ -3,48 +3,68 @@
 #include "ClassBuilder.h"
 
 #include <algorithm>
-#include <cstring>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
-namespace {
+// What the reader's thread and the data set share.
+struct TDataSet::TBackgroundRead {
+    explicit TBackgroundRead(std::unique_ptr<TRowReader> r) : reader(std::move(r)) {}
 
-// Most texts are short: their length takes one byte (kShortText) instead of four.
-enum : char { kNull, kText, kInteger, kFloat, kDate, kShortText };
-constexpr size_t kBlockSize = 256 * 1024;
-constexpr size_t kLongestShortText = 255;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::unique_ptr<TRowReader> reader; // freed on its thread, where its connection was opened
+    std::vector<AnsiString> columns;
+    bool columnsKnown = false;
+    TPackedRows rows; // arrived, not taken yet
+    bool done = false;
+    std::exception_ptr failure;
+    std::atomic<bool> stop{false};
+    std::thread thread;
 
-size_t packedSize(const TValue& v)
+    void Run();
+};
+
+// On the reader's thread.
+void TDataSet::TBackgroundRead::Run()
 {
-    if (const auto* text = std::get_if<AnsiString>(&v))
-        return 1 + (text->size() <= kLongestShortText ? 1 : 4) + text->size();
-    return std::holds_alternative<std::monostate>(v) ? 1 : 1 + 8;
-}
-
-template <typename T> char* put(char* at, T value)
-{
-    std::memcpy(at, &value, sizeof value);
-    return at + sizeof value;
-}
-
-template <typename T> T get(const char*& at)
-{
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    at += sizeof value;
-    return value;
-}
-
-// Past the packed value at "at".
-const char* skip(const char* at)
-{
-    switch (*at++) {
-    case kText: return at + 4 + get<uint32_t>(at);
-    case kShortText: return at + 1 + static_cast<unsigned char>(*at);
-    case kNull: return at;
-    default: return at + 8;
+    try {
+        const std::vector<AnsiString> opened = reader->Open();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            columns = opened;
+            columnsKnown = true;
+        }
+        changed.notify_all();
+        std::vector<TValue> row;
+        while (!stop) {
+            row.clear();
+            if (!reader->Fetch(row))
+                break;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                rows.Add(row, opened.size());
+            }
+            changed.notify_all();
+        }
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!stop)
+            failure = std::current_exception();
     }
+    std::unique_ptr<TRowReader> finished;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = std::move(reader);
+    }
+    finished.reset();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    changed.notify_all();
 }
-
-} // namespace
 
 TField::TField(TComponent* owner) : TComponent(owner) {}
 
@@ -135,6 +155,7 @@ TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
 
 TDataSet::~TDataSet()
 {
+    stopReader();
     for (TField* f : defaults_) {
         RemoveField(f);
         delete f;
@@ -149,26 +170,12 @@ void TDataSet::Open()
     if (active_)
         return;
     columns_ = InternalOpen();
-    clearRows();
+    rows_.Clear();
     allFetched_ = false;
     current_ = 0;
     active_ = true;
     try {
-        if (fields_.empty()) {
-            for (const AnsiString& c : columns_) {
-                auto* f = new TStringField(nullptr);
-                f->SetFieldName(c);
-                defaults_.push_back(f);
-                AddField(f);
-            }
-        }
-        for (TField* f : fields_) {
-            auto it = std::find_if(columns_.begin(), columns_.end(),
-                                   [&](const AnsiString& c) { return SameText(c, f->FieldName()); });
-            if (it == columns_.end())
-                throw EDatabaseError(Name() + ": field '" + f->FieldName() + "' not found");
-            f->BindColumn(static_cast<int>(it - columns_.begin()));
-        }
+        bindFields();
         eof_ = !fetchOne();
     } catch (...) {
         Close();
@@ -176,13 +183,122 @@ void TDataSet::Open()
     }
 }
 
+void TDataSet::OpenInBackground()
+{
+    if (active_)
+        return;
+    std::unique_ptr<TRowReader> reader = fields_.empty() ? nullptr : CreateRowReader();
+    if (!reader) {
+        Open();
+        return;
+    }
+    columns_.clear();
+    fieldsBound_ = false;
+    rows_.Clear();
+    allFetched_ = false;
+    current_ = 0;
+    eof_ = false;
+    reader_ = std::make_unique<TBackgroundRead>(std::move(reader));
+    reader_->thread = std::thread([read = reader_.get()] { read->Run(); });
+    active_ = true;
+}
+
+void TDataSet::bindFields()
+{
+    fieldsBound_ = true;
+    if (fields_.empty()) {
+        for (const AnsiString& c : columns_) {
+            auto* f = new TStringField(nullptr);
+            f->SetFieldName(c);
+            defaults_.push_back(f);
+            AddField(f);
+        }
+    }
+    for (TField* f : fields_) {
+        auto it = std::find_if(columns_.begin(), columns_.end(),
+                               [&](const AnsiString& c) { return SameText(c, f->FieldName()); });
+        if (it == columns_.end())
+            throw EDatabaseError(Name() + ": field '" + f->FieldName() + "' not found");
+        f->BindColumn(static_cast<int>(it - columns_.begin()));
+    }
+}
+
+bool TDataSet::Arriving() const
+{
+    if (!reader_)
+        return false;
+    std::lock_guard<std::mutex> lock(reader_->mutex);
+    return !reader_->done || !reader_->rows.Empty();
+}
+
+size_t TDataSet::ReadyRows() const
+{
+    if (!reader_)
+        return rows_.Size();
+    std::lock_guard<std::mutex> lock(reader_->mutex);
+    return rows_.Size() + reader_->rows.Size();
+}
+
+void TDataSet::takeArrived(bool wait)
+{
+    TBackgroundRead& read = *reader_;
+    TPackedRows arrived;
+    bool bind = false, ended = false;
+    std::exception_ptr failure;
+    {
+        std::unique_lock<std::mutex> lock(read.mutex);
+        if (wait)
+            read.changed.wait(lock, [&] { return !read.rows.Empty() || read.done; });
+        if (read.columnsKnown && !fieldsBound_) {
+            columns_ = read.columns;
+            bind = true;
+        }
+        arrived.Append(std::move(read.rows));
+        ended = read.done;
+        failure = read.failure;
+    }
+    if (bind) {
+        try {
+            bindFields();
+        } catch (...) {
+            Close();
+            throw;
+        }
+    }
+    rows_.Append(std::move(arrived));
+    if (ended) {
+        read.thread.join();
+        reader_.reset();
+        allFetched_ = true;
+        if (rows_.Empty())
+            eof_ = true;
+        if (failure)
+            RaiseReaderFailure(failure);
+    }
+}
+
+void TDataSet::stopReader()
+{
+    if (!reader_)
+        return;
+    reader_->stop = true;
+    {
+        std::lock_guard<std::mutex> lock(reader_->mutex);
+        if (reader_->reader)
+            reader_->reader->Cancel();
+    }
+    reader_->thread.join();
+    reader_.reset();
+}
+
 void TDataSet::Close()
 {
     if (!active_)
         return;
     active_ = false;
+    stopReader();
     InternalClose();
-    clearRows();
+    rows_.Clear();
     for (TField* f : defaults_) {
         RemoveField(f);
         delete f;
@@ -196,83 +312,31 @@ bool TDataSet::fetchOne()
 {
     if (allFetched_)
         return false;
+    if (reader_) {
+        const size_t before = rows_.Size();
+        while (reader_ && rows_.Size() == before)
+            takeArrived(true);
+        return rows_.Size() > before;
+    }
     scratch_.clear();
     if (!FetchRow(scratch_)) {
         allFetched_ = true;
         return false;
     }
-    keep(scratch_);
+    rows_.Add(scratch_, columns_.size());
     return true;
 }
 
-void TDataSet::keep(std::vector<TValue>& row)
-{
-    row.resize(columns_.size()); // every row holds a value for each column, null when not given
-    size_t size = 0;
-    for (const TValue& v : row)
-        size += packedSize(v);
-    if (blocks_.empty() || blockUsed_ + size > blockSizes_.back()) {
-        const size_t blockSize = std::max(kBlockSize, size);
-        blocks_.push_back(std::make_unique<char[]>(blockSize));
-        blockSizes_.push_back(blockSize);
-        blockUsed_ = 0;
-    }
-    char* const start = blocks_.back().get() + blockUsed_;
-    char* at = start;
-    for (const TValue& v : row) {
-        if (const auto* text = std::get_if<AnsiString>(&v)) {
-            if (text->size() <= kLongestShortText) {
-                *at++ = kShortText;
-                *at++ = static_cast<char>(static_cast<unsigned char>(text->size()));
-            } else {
-                *at++ = kText;
-                at = put(at, static_cast<uint32_t>(text->size()));
-            }
-            std::memcpy(at, text->data(), text->size());
-            at += text->size();
-        } else if (const auto* i = std::get_if<long long>(&v)) {
-            *at++ = kInteger;
-            at = put(at, *i);
-        } else if (const auto* d = std::get_if<double>(&v)) {
-            *at++ = kFloat;
-            at = put(at, *d);
-        } else if (const auto* t = std::get_if<TDateTime>(&v)) {
-            *at++ = kDate;
-            at = put(at, t->Value);
-        } else {
-            *at++ = kNull;
-        }
-    }
-    blockUsed_ += size;
-    rowStart_.push_back(start);
-}
+size_t TDataSet::HeldBytes() const { return rows_.HeldBytes(); }
 
-void TDataSet::clearRows()
-{
-    blocks_.clear();
-    blocks_.shrink_to_fit();
-    blockSizes_.clear();
-    blockUsed_ = 0;
-    rowStart_.clear();
-    rowStart_.shrink_to_fit();
-}
-
-size_t TDataSet::HeldBytes() const
-{
-    size_t bytes = rowStart_.capacity() * sizeof(const char*);
-    for (size_t size : blockSizes_)
-        bytes += size;
-    return bytes;
-}
-
-bool TDataSet::IsEmpty() { return !active_ || (rowStart_.empty() && !fetchOne()); }
+bool TDataSet::IsEmpty() { return !active_ || (rows_.Empty() && !fetchOne()); }
 
 void TDataSet::First()
 {
     if (!active_)
         throw EDatabaseError(Name() + ": cannot perform this operation on a closed dataset");
     current_ = 0;
-    eof_ = rowStart_.empty() && !fetchOne();
+    eof_ = rows_.Empty() && !fetchOne();
 }
 
 void TDataSet::Next()
@@ -281,19 +345,24 @@ void TDataSet::Next()
         throw EDatabaseError(Name() + ": cannot perform this operation on a closed dataset");
     if (eof_)
         return;
-    if (current_ + 1 < rowStart_.size() || fetchOne())
+    if (current_ + 1 < rows_.Size() || fetchOne())
         ++current_;
     else
         eof_ = true;
 }
 
-bool TDataSet::Eof() { return !active_ || eof_; }
+bool TDataSet::Eof()
+{
+    if (active_ && !eof_ && rows_.Empty() && reader_)
+        eof_ = !fetchOne(); // opened in the background: the first row may not have arrived
+    return !active_ || eof_;
+}
 
 bool TDataSet::MoveTo(size_t row)
 {
     if (!active_)
         return false;
-    while (rowStart_.size() <= row)
+    while (rows_.Size() <= row)
         if (!fetchOne())
             return false;
     current_ = row;
@@ -305,10 +374,10 @@ bool TDataSet::FetchMore(size_t count)
 {
     if (!active_)
         return false;
-    size_t fetched = 0;
-    while (fetched < count && fetchOne())
-        ++fetched;
-    return fetched > 0;
+    const size_t before = rows_.Size();
+    while (rows_.Size() < before + count && fetchOne()) {
+    }
+    return rows_.Size() > before;
 }
 
 void TDataSet::FetchAll()
@@ -321,14 +390,13 @@ bool TDataSet::ReadForward(std::vector<TValue>& row)
 {
     if (!active_)
         return false;
-    if (!rowStart_.empty()) {
+    if (rows_.Empty() && reader_)
+        fetchOne();
+    if (!rows_.Empty()) {
         row.resize(columns_.size());
         for (size_t c = 0; c < columns_.size(); ++c)
-            row[c] = ValueAt(0, static_cast<int>(c));
-        if (rowStart_.size() == 1)
-            clearRows();
-        else
-            rowStart_.erase(rowStart_.begin());
+            row[c] = rows_.Value(0, c, columns_.size());
+        rows_.DropFirst();
         current_ = 0;
         return true;
     }
@@ -344,25 +412,9 @@ bool TDataSet::ReadForward(std::vector<TValue>& row)
 
 TValue TDataSet::ValueAt(size_t row, int column) const
 {
-    if (row >= rowStart_.size() || column < 0 || static_cast<size_t>(column) >= columns_.size())
+    if (column < 0)
         return {};
-    const char* at = rowStart_[row];
-    for (int c = 0; c < column; ++c)
-        at = skip(at);
-    switch (*at++) {
-    case kText: {
-        const uint32_t size = get<uint32_t>(at);
-        return AnsiString(at, size);
-    }
-    case kShortText: {
-        const auto size = static_cast<unsigned char>(*at++);
-        return AnsiString(at, size);
-    }
-    case kInteger: return get<long long>(at);
-    case kFloat: return get<double>(at);
-    case kDate: return TDateTime(get<double>(at));
-    default: return {};
-    }
+    return rows_.Value(row, static_cast<size_t>(column), columns_.size());
 }
 
 TField* TDataSet::FindField(std::string_view name) const

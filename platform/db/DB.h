@@ -3,8 +3,11 @@
 // fetched row once, packed into blocks of bytes: a row costs its values' bytes and a few more, not
 // a vector of variants with a heap block per text.
 #include "Classes.h"
+#include "PackedRows.h"
 #include "Params.h"
+#include "RowReader.h"
 
+#include <exception>
 #include <memory>
 
 class TDataSet;
@@ -82,18 +85,29 @@ public:
     bool Active() const { return active_; }
     void SetActive(bool v) { v ? Open() : Close(); }
     void Open();
+    // Opens with the rows read on a thread of their own (CreateRowReader): the data set is active
+    // at once and its rows arrive meanwhile. Whatever needs a row that has not arrived yet waits
+    // for it, so every other call answers as after Open; Arriving and ReadyRows never wait. A data
+    // set without such a reader, or without persistent fields, opens as Open does.
+    void OpenInBackground();
+    // Rows are still on their way from the reader.
+    bool Arriving() const;
+    // The rows had without waiting: those fetched and those arrived.
+    size_t ReadyRows() const;
+    // Closing stops a reader under way.
     void Close();
     bool IsEmpty();
     void First();
     void Next();
     bool Eof();
     // The current row, counted from 0; -1 when the data set is empty or closed.
-    long RecNo() const { return active_ && !rowStart_.empty() ? static_cast<long>(current_) : -1; }
+    long RecNo() const { return active_ && !rows_.Empty() ? static_cast<long>(current_) : -1; }
     // Moves to a row, fetching up to it; false when there is no such row.
     bool MoveTo(size_t row);
-    size_t FetchedRows() const { return rowStart_.size(); }
+    size_t FetchedRows() const { return rows_.Size(); }
     bool AllFetched() const { return allFetched_; }
-    // Fetches up to count further rows; false when none were left.
+    // Fetches count further rows, or fewer at the end, or more where they arrived together; false
+    // when none were left.
     bool FetchMore(size_t count);
     void FetchAll();
     // The next row, not kept: for readers that pass over the rows once (reports), so a long
@@ -118,21 +132,27 @@ protected:
     virtual std::vector<AnsiString> InternalOpen() = 0;
     virtual bool FetchRow(std::vector<TValue>& row) = 0;
     virtual void InternalClose() = 0;
+    // The reader for OpenInBackground, holding everything it needs (it must not reach into the
+    // data set); null when this data set has none.
+    virtual std::unique_ptr<TRowReader> CreateRowReader() { return nullptr; }
+    // A failure of the reader, raised on the data set's thread where the next row was asked for.
+    virtual void RaiseReaderFailure(const std::exception_ptr& failure) { std::rethrow_exception(failure); }
 
 private:
+    struct TBackgroundRead;
+
     bool fetchOne();
-    void keep(std::vector<TValue>& row);
-    void clearRows();
+    void bindFields();
+    // Takes the rows the reader has given; with wait, waits for one at least or for its end.
+    void takeArrived(bool wait);
+    void stopReader();
 
     bool active_ = false;
     bool allFetched_ = false;
     std::vector<AnsiString> columns_;
-    // Each row packed as its values one after another (a type byte, then the text's length and
-    // bytes, or 8 bytes of number); a row never spans two blocks.
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    std::vector<size_t> blockSizes_;
-    size_t blockUsed_ = 0;
-    std::vector<const char*> rowStart_;
+    bool fieldsBound_ = false;
+    TPackedRows rows_;
+    std::unique_ptr<TBackgroundRead> reader_;
     std::vector<TValue> scratch_; // the row being fetched, reused
     size_t current_ = 0;
     bool eof_ = true;

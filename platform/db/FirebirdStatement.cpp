@@ -137,14 +137,14 @@ void TFirebirdStatement::SqlDescriptor::Size(short vars)
 }
 
 TFirebirdStatement::TFirebirdStatement(TFirebirdTransaction& transaction, const AnsiString& sql)
-: transaction_(&transaction)
+    : transaction_(&transaction)
 {
-try {
-    prepare(sql);
-} catch (...) {
-    Release();
-    throw;
-}
+    try {
+        prepare(sql);
+    } catch (...) {
+        Release();
+        throw;
+    }
 }
 
 void TFirebirdStatement::prepare(const AnsiString& sql)
@@ -292,8 +292,7 @@ TValue TFirebirdStatement::valueOf(const XSQLVAR& var)
     case SQL_DOUBLE:
     case SQL_D_FLOAT: return *reinterpret_cast<const double*>(data);
     case SQL_BOOLEAN: return static_cast<long long>(*reinterpret_cast<const FB_BOOLEAN*>(data) != 0);
-    case SQL_TYPE_DATE:
-        return fromDate(QDate::fromJulianDay(kFirstDate + *reinterpret_cast<const ISC_DATE*>(data)));
+    case SQL_TYPE_DATE: return fromDate(QDate::fromJulianDay(kFirstDate + *reinterpret_cast<const ISC_DATE*>(data)));
     case SQL_TYPE_TIME: return fromTime(timeOf(*reinterpret_cast<const ISC_TIME*>(data)));
     case SQL_TIMESTAMP: {
         const auto* ts = reinterpret_cast<const ISC_TIMESTAMP*>(data);
@@ -306,7 +305,6 @@ TValue TFirebirdStatement::valueOf(const XSQLVAR& var)
                              " has a type that cannot be read (" + IntToStr(var.sqltype & ~1) + ")");
     }
 }
-
 
 ISC_QUAD TFirebirdTransaction::Blob(const std::string& bytes)
 {

@@ -4,6 +4,7 @@
 // in the connection's one long transaction of that kind, through the Firebird client itself,
 // since Qt's driver starts and commits a transaction of its own for every statement.
 #include "Params.h"
+#include "RowReader.h"
 
 #include <memory>
 #include <vector>
@@ -43,6 +44,14 @@ private:
 // connection's ReadOnlyDatabase(), so that no statement text can change the data.
 std::unique_ptr<TPreparedRead> PrepareRead(TCustomConnection& connection, const AnsiString& sql,
                                            const std::vector<AnsiString>& transactionParams, bool readOnly);
+
+// The same SELECT read by a TRowReader on a connection of its own, a clone of connection's, with
+// values bound in marker order: where a query's first row can take long (a sort of the whole
+// table) and the connection can be opened again on another thread. That is the long read
+// transaction of the InterBase path; null elsewhere, where the caller reads in place.
+std::unique_ptr<TRowReader> PrepareBackgroundRead(TCustomConnection& connection, const AnsiString& sql,
+                                                  const std::vector<AnsiString>& transactionParams,
+                                                  std::vector<TValue> values);
 
 // Called by a connection before it disconnects: frees its statements and ends its transactions.
 void ReleasePreparedReads(TCustomConnection& connection);

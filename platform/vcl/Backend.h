@@ -40,6 +40,10 @@ public:
     virtual bool AllFetched() const = 0;
     virtual AnsiString Cell(size_t row, size_t column) = 0;
     virtual AnsiString Key(size_t row) = 0;
+    // Rows are still on their way from a reader of their own; FetchMore waits for them.
+    virtual bool Arriving() const { return false; }
+    // The rows FetchMore gives without waiting, those fetched included (while Arriving).
+    virtual size_t ReadyRows() const { return FetchedRows(); }
     void FetchAll()
     {
         while (!AllFetched() && FetchMore(4096)) {
@@ -99,6 +103,9 @@ public:
     }
     virtual std::optional<size_t> ChooseRow(const TSearchRequest& request) = 0;
     virtual std::optional<std::vector<size_t>> PickRows(const TPickerRequest& request) = 0;
+    // The picker shows at once and takes rows as they arrive (TRowSource::Arriving); otherwise
+    // the caller has every row it needs before asking.
+    virtual bool PicksWhileRowsArrive() const { return false; }
     virtual std::optional<AnsiString> PromptText(const AnsiString& caption, const AnsiString& prompt,
                                                  const AnsiString& value) = 0;
     virtual std::optional<AnsiString> SaveFileName(const TSaveRequest& request) = 0;

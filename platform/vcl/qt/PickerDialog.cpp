@@ -85,6 +85,7 @@ TPickerDialog::TPickerDialog(const TPickerRequest& request, QWidget* parent) : Q
     model_->OnMarksChanged = [this] { updateCount(); };
     model_->OnFailure = [this] { QTimer::singleShot(0, this, &QDialog::reject); };
     updateCount();
+    updateFilterStatus();
     if (proxy_->rowCount() > 0)
         view_->selectRow(0);
     view_->setFocus();
@@ -118,12 +119,24 @@ void TPickerDialog::fetchAll()
 // Small enough for a key pressed meanwhile to wait no longer than a frame or two.
 constexpr size_t kLoadSlice = 1000;
 
-// Reads the rest of the rows, then folds them for the filter.
+// How often to look for rows that a reader of their own is still bringing.
+constexpr int kArrivalPollMs = 15;
+
+// Reads the rest of the rows as they come, then folds them for the filter.
 void TPickerDialog::loadSlice()
 {
     if (!model_->AllFetched()) {
+        if (model_->WaitingForRows()) {
+            loader_->setInterval(kArrivalPollMs); // nothing to do but wait: leave the processor alone
+            return;
+        }
+        loader_->setInterval(0);
         model_->FetchSome(kLoadSlice);
         if (model_->AllFetched()) {
+            if (model_->rowCount() == 0 && !model_->Failure()) {
+                reject(); // the caller says the list is empty
+                return;
+            }
             updateCount();
             updateFilterStatus();
         }
@@ -144,7 +157,9 @@ void TPickerDialog::applyFilter(const QString& text)
 void TPickerDialog::updateFilterStatus()
 {
     const QString text = filter_->text();
-    if (text.isEmpty() || proxy_->rowCount() > 0)
+    if (model_->rowCount() == 0 && !model_->AllFetched())
+        status_->setText(QStringLiteral("Lendo a lista\u2026"));
+    else if (text.isEmpty() || proxy_->rowCount() > 0)
         status_->clear();
     else if (model_->AllFetched())
         status_->setText(QStringLiteral("Nenhuma linha cont\u00e9m \u201c%1\u201d.").arg(text));

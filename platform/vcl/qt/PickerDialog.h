@@ -4,10 +4,11 @@
 // "Colar códigos" (marks the rows whose keys the clipboard names) and the count "n de N marcado(s)".
 // Up, Down, PageUp and PageDown in the filter move into the list; Space there toggles the current
 // row; typing in the list goes on in the filter; Enter confirms, Esc cancels. A filter that hides
-// every row says so. After the first screen the rest of the rows is read in slices between the
-// user's keys, and the filter takes them as they come; marking all and pasting read them at once. Rows are read as the
-// list scrolls; all of them only when the user filters, marks all, pastes, or confirms with a mark on a row not read
-// yet.
+// every row says so. The window shows at once: rows that a reader of their own still brings are
+// taken as they come ("Lendo a lista..." until the first), and a list that ends empty closes the
+// picker for the caller to say so. The rest of the rows is read in slices between the user's keys,
+// and the filter takes them as they come; marking all, pasting, and confirming with a mark on a
+// row not read yet read (or wait for) all of them.
 #include "Backend.h"
 
 #include <QDialog>

@@ -69,6 +69,7 @@ public:
     void ShowFailure(const AnsiString& text, const AnsiString& detail) override;
     std::optional<size_t> ChooseRow(const TSearchRequest& request) override;
     std::optional<std::vector<size_t>> PickRows(const TPickerRequest& request) override;
+    bool PicksWhileRowsArrive() const override { return true; }
     std::optional<AnsiString> PromptText(const AnsiString& caption, const AnsiString& prompt,
                                          const AnsiString& value) override;
     std::optional<AnsiString> SaveFileName(const TSaveRequest& request) override;

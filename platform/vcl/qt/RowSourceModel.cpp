@@ -52,7 +52,7 @@ TRowSourceModel::TRowSourceModel(TRowSource& source, bool checkable, QObject* pa
         exhausted_ = true;
         return;
     }
-    fetch(kBatch);
+    fetch(kBatch, false);
 }
 
 int TRowSourceModel::rowCount(const QModelIndex& parent) const
@@ -114,14 +114,25 @@ bool TRowSourceModel::canFetchMore(const QModelIndex& parent) const { return !pa
 void TRowSourceModel::fetchMore(const QModelIndex& parent)
 {
     if (!parent.isValid())
-        fetch(kBatch);
+        fetch(kBatch, false);
 }
 
-bool TRowSourceModel::fetch(size_t count)
+bool TRowSourceModel::WaitingForRows() const
+{
+    return !exhausted_ && source_.Arriving() && source_.ReadyRows() <= rows_;
+}
+
+bool TRowSourceModel::fetch(size_t count, bool wait)
 {
     if (exhausted_)
         return false;
     const size_t before = rows_;
+    if (!wait && source_.Arriving()) {
+        const size_t ready = source_.ReadyRows();
+        if (ready <= before)
+            return true; // more are coming
+        count = std::min(count, ready - before);
+    }
     size_t after = before;
     const size_t foldedBefore = folded_.size();
     std::vector<size_t> metKeys; // rows whose key was an incoming mark
@@ -164,7 +175,7 @@ bool TRowSourceModel::fetch(size_t count)
 
 void TRowSourceModel::FetchAll()
 {
-    while (fetch(4096)) {
+    while (fetch(4096, true)) {
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The rows of a TRowSource as a Qt table model: read from the source as the view scrolls
-// (canFetchMore/fetchMore). Cells are asked of the source when shown, not kept: the model holds
-// one mark flag a row and, once a filter is used, each row's text folded for filtering (one byte
-// string for all rows). A checkable model shows a check box per row in column 0; the incoming marks are keys, kept
-// as keys until their rows are read.
+// (canFetchMore/fetchMore), never waiting for rows on their way except where every row is needed. Cells are asked of
+// the source when shown, not kept: the model holds one mark flag a row and, once a filter is used, each row's text
+// folded for filtering (one byte string for all rows). A checkable model shows a check box per row in column 0; the
+// incoming marks are keys, kept as keys until their rows are read.
 #include "Backend.h"
 
 #include <QAbstractProxyModel>
@@ -32,10 +32,14 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
+    // Reads every row, waiting for those still on their way.
     void FetchAll();
-    // Reads up to count further rows; false when none are left.
-    bool FetchSome(size_t count) { return fetch(count); }
+    // Reads up to count further rows that are there, without waiting for rows on their way;
+    // false when none are left.
+    bool FetchSome(size_t count) { return fetch(count, false); }
     bool AllFetched() const { return exhausted_; }
+    // Rows are on their way and none of them has arrived yet.
+    bool WaitingForRows() const;
     std::exception_ptr Failure() const { return failure_; }
     std::function<void()> OnFailure;
     std::function<void()> OnMarksChanged;
@@ -65,7 +69,7 @@ public:
     std::vector<size_t> MarkedRows();
 
 private:
-    bool fetch(size_t count);
+    bool fetch(size_t count, bool wait);
     void marksChanged();
     void dropUnknownMarks();
     void foldRows(size_t from, size_t to);

@@ -1,0 +1,153 @@
+#include "PackedRows.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Most texts are short: their length takes one byte (kShortText) instead of four.
+enum : char { kNull, kText, kInteger, kFloat, kDate, kShortText };
+constexpr size_t kBlockSize = 256 * 1024;
+constexpr size_t kLongestShortText = 255;
+
+size_t packedSize(const TValue& v)
+{
+    if (const auto* text = std::get_if<AnsiString>(&v))
+        return 1 + (text->size() <= kLongestShortText ? 1 : 4) + text->size();
+    return std::holds_alternative<std::monostate>(v) ? 1 : 1 + 8;
+}
+
+template <typename T> char* put(char* at, T value)
+{
+    std::memcpy(at, &value, sizeof value);
+    return at + sizeof value;
+}
+
+template <typename T> T get(const char*& at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    at += sizeof value;
+    return value;
+}
+
+// Past the packed value at "at".
+const char* skip(const char* at)
+{
+    switch (*at++) {
+    case kText: return at + 4 + get<uint32_t>(at);
+    case kShortText: return at + 1 + static_cast<unsigned char>(*at);
+    case kNull: return at;
+    default: return at + 8;
+    }
+}
+
+} // namespace
+
+void TPackedRows::Add(std::vector<TValue>& row, size_t columns)
+{
+    row.resize(columns);
+    size_t size = 0;
+    for (const TValue& v : row)
+        size += packedSize(v);
+    if (blocks_.empty() || blockUsed_ + size > blockSizes_.back()) {
+        const size_t blockSize = std::max(kBlockSize, size);
+        blocks_.push_back(std::make_unique<char[]>(blockSize));
+        blockSizes_.push_back(blockSize);
+        blockUsed_ = 0;
+    }
+    char* const start = blocks_.back().get() + blockUsed_;
+    char* at = start;
+    for (const TValue& v : row) {
+        if (const auto* text = std::get_if<AnsiString>(&v)) {
+            if (text->size() <= kLongestShortText) {
+                *at++ = kShortText;
+                *at++ = static_cast<char>(static_cast<unsigned char>(text->size()));
+            } else {
+                *at++ = kText;
+                at = put(at, static_cast<uint32_t>(text->size()));
+            }
+            std::memcpy(at, text->data(), text->size());
+            at += text->size();
+        } else if (const auto* i = std::get_if<long long>(&v)) {
+            *at++ = kInteger;
+            at = put(at, *i);
+        } else if (const auto* d = std::get_if<double>(&v)) {
+            *at++ = kFloat;
+            at = put(at, *d);
+        } else if (const auto* t = std::get_if<TDateTime>(&v)) {
+            *at++ = kDate;
+            at = put(at, t->Value);
+        } else {
+            *at++ = kNull;
+        }
+    }
+    blockUsed_ += size;
+    rowStart_.push_back(start);
+}
+
+TValue TPackedRows::Value(size_t row, size_t column, size_t columns) const
+{
+    if (row >= rowStart_.size() || column >= columns)
+        return {};
+    const char* at = rowStart_[row];
+    for (size_t c = 0; c < column; ++c)
+        at = skip(at);
+    switch (*at++) {
+    case kText: {
+        const uint32_t size = get<uint32_t>(at);
+        return AnsiString(at, size);
+    }
+    case kShortText: {
+        const auto size = static_cast<unsigned char>(*at++);
+        return AnsiString(at, size);
+    }
+    case kInteger: return get<long long>(at);
+    case kFloat: return get<double>(at);
+    case kDate: return TDateTime(get<double>(at));
+    default: return {};
+    }
+}
+
+void TPackedRows::Append(TPackedRows&& other)
+{
+    if (other.rowStart_.empty())
+        return;
+    if (rowStart_.empty()) {
+        *this = std::move(other);
+    } else {
+        // Rows point into their blocks, which move as they are: the pointers stay good.
+        for (auto& block : other.blocks_)
+            blocks_.push_back(std::move(block));
+        blockSizes_.insert(blockSizes_.end(), other.blockSizes_.begin(), other.blockSizes_.end());
+        blockUsed_ = other.blockUsed_;
+        rowStart_.insert(rowStart_.end(), other.rowStart_.begin(), other.rowStart_.end());
+    }
+    other.Clear();
+}
+
+void TPackedRows::DropFirst()
+{
+    if (rowStart_.size() <= 1)
+        Clear();
+    else
+        rowStart_.erase(rowStart_.begin());
+}
+
+void TPackedRows::Clear()
+{
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    blockSizes_.clear();
+    blockUsed_ = 0;
+    rowStart_.clear();
+    rowStart_.shrink_to_fit();
+}
+
+size_t TPackedRows::HeldBytes() const
+{
+    size_t bytes = rowStart_.capacity() * sizeof(const char*);
+    for (size_t size : blockSizes_)
+        bytes += size;
+    return bytes;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Rows kept packed into blocks of bytes: each value one after another (a type byte, then a text's
+// length and bytes, or 8 bytes of number), a row never spanning two blocks. A row costs its
+// values' bytes and a few more, not a vector of variants with a heap block per text.
+#include "Params.h"
+
+#include <memory>
+#include <vector>
+
+class TPackedRows {
+public:
+    // Keeps a row of exactly columns values (missing ones null, extra ones dropped).
+    void Add(std::vector<TValue>& row, size_t columns);
+    size_t Size() const { return rowStart_.size(); }
+    bool Empty() const { return rowStart_.empty(); }
+    // A null value for a row or column that does not exist.
+    TValue Value(size_t row, size_t column, size_t columns) const;
+    // Moves every row of other to the end; other is left empty.
+    void Append(TPackedRows&& other);
+    void DropFirst();
+    void Clear();
+    // The bytes the rows take.
+    size_t HeldBytes() const;
+
+private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::vector<size_t> blockSizes_;
+    size_t blockUsed_ = 0;
+    std::vector<const char*> rowStart_;
+};
