@@ -227,6 +227,54 @@ TEST_P(OrvKindTest, TheBranchCheckSeesABranchAnotherConnectionCommitted)
     EXPECT_EQ(check("0002"), "Filial Campinas");
 }
 
+// The picker opens the client query in the background: on a connection of its own, with the
+// same rows as in place, stopped when closed halfway, and its failures named as the query's.
+TEST_F(OrvTest, TheClientQueryReadInTheBackgroundGivesItsRowsFromAConnectionOfItsOwn)
+{
+    ConnectSample(DatabaseKind::Firebird);
+    TTestForm* form = ReadForm(kClienteObjects + R"(  object qryConexao: TADOIBQuery
+    DataBase = dtmDBGeral.dtbGeral
+    Transaction = dtmDBGeral.ibtGeral
+    SQL.Strings = (
+      'SELECT CAST(CURRENT_CONNECTION AS VARCHAR(20)) AS C FROM RDB$DATABASE')
+    object qryConexaoC: TADOIBStringField
+      FieldName = 'C'
+    end
+  end
+)");
+    auto* query = form->Get<TADOIBQuery>("qryCliente");
+    query->ParamByName("P_TCDCLIENTE")->SetAsString("T");
+    query->ParamByName("P_CDCLIENTE")->SetAsString("");
+    TDataSet& clients = *query->Query();
+    clients.OpenInBackground();
+    clients.Close(); // halfway, or before it began: the reader stops
+    clients.OpenInBackground();
+    clients.FetchAll();
+    EXPECT_FALSE(clients.Arriving());
+    EXPECT_EQ(Rows(*query, {"CDCLIENTE"}), codes(1, 200));
+
+    auto* connection = form->Get<TADOIBQuery>("qryConexao");
+    auto connectionNumber = [&](bool background) {
+        connection->Close();
+        background ? connection->Query()->OpenInBackground() : connection->Open();
+        return connection->Query()->FieldByName("C")->AsString();
+    };
+    const AnsiString own = connectionNumber(false);
+    EXPECT_NE(connectionNumber(true), own);
+    EXPECT_EQ(connectionNumber(false), own);
+
+    connection->Close();
+    connection->SQL()->Lines = {"SELECT NOME AS C FROM TABELA_QUE_NAO_HA"};
+    connection->Query()->OpenInBackground();
+    try {
+        connection->Query()->FetchAll();
+        ADD_FAILURE() << "no failure";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message().rfind("qryConexao: ", 0), 0u) << e.Message();
+        EXPECT_NE(e.Message().find("TABELA_QUE_NAO_HA"), AnsiString::npos) << e.Message();
+    }
+}
+
 // The long transaction reads through the Firebird client itself; a transaction that may write
 // reads through Qt's driver. Both must give the same values, types included.
 TEST_F(OrvTest, FirebirdReadsGiveWhatQtsDriverGives)

@@ -153,4 +153,68 @@ TEST_F(QtBackendTest, ThePickerWorksFromTheKeyboard)
     EXPECT_EQ(backend->PickRows({"Cliente", &rows, {"K00001"}, ""}), std::nullopt);
 }
 
+// Rows that a reader of their own brings: the test says how many have arrived. A FetchMore
+// beyond them stands for a wait, which lasts until every row is there.
+class TArrivingRows : public TTestRows {
+public:
+    explicit TArrivingRows(size_t count) : TTestRows(count), count_(count) {}
+    void Arrive(size_t rows) { arrived_ = std::min(rows, count_); }
+    bool Arriving() const override { return FetchedRows() < count_; }
+    size_t ReadyRows() const override { return arrived_; }
+    bool FetchMore(size_t count) override
+    {
+        if (FetchedRows() >= arrived_) {
+            Waited = true;
+            arrived_ = count_;
+        }
+        return TTestRows::FetchMore(std::min(count, arrived_ - FetchedRows()));
+    }
+    bool Waited = false;
+
+private:
+    size_t count_, arrived_ = 0;
+};
+
+QString statusText(QDialog& dialog)
+{
+    QString text;
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("Lendo")))
+            text = label->text();
+    return text;
+}
+
+TEST_F(QtBackendTest, ThePickerShowsBeforeTheFirstRowAndTakesRowsAsTheyArrive)
+{
+    TArrivingRows rows(kLarge);
+    TPickerDialog picker({"Cliente", &rows, {"K00002", "K09998"}, ""});
+    EXPECT_EQ(picker.Model()->rowCount(), 0);
+    EXPECT_TRUE(picker.Model()->WaitingForRows());
+    EXPECT_EQ(statusText(picker), QStringLiteral("Lendo a lista\u2026"));
+    picker.SetFilter(QStringLiteral("k0999")); // the keys work while nothing has arrived
+    EXPECT_EQ(picker.VisibleRows(), 0);
+    rows.Arrive(300);
+    QTRY_COMPARE(picker.Model()->rowCount(), 300);
+    EXPECT_TRUE(statusText(picker).isEmpty());
+    EXPECT_EQ(picker.CountText(), QStringLiteral("2 de 300+ marcado(s)")); // a mark not met yet counts
+    rows.Arrive(kLarge);
+    QTRY_VERIFY(picker.Model()->AllFetched());
+    EXPECT_EQ(picker.VisibleRows(), 10); // K09990 ... K09999
+    EXPECT_EQ(picker.CountText(), QStringLiteral("2 de 10000 marcado(s)"));
+    EXPECT_FALSE(rows.Waited); // nothing waited for a row on its way
+}
+
+TEST_F(QtBackendTest, MarkingAllWaitsForTheRowsOnTheirWayAndAnEmptyListClosesThePicker)
+{
+    TArrivingRows rows(kLarge);
+    rows.Arrive(50);
+    TPickerDialog picker({"Cliente", &rows, {}, ""});
+    picker.MarkAll(true);
+    EXPECT_TRUE(rows.Waited);
+    EXPECT_EQ(picker.MarkedRows().size(), kLarge);
+
+    TArrivingRows none(0);
+    EXPECT_EQ(backend->PickRows({"Cliente", &none, {}, ""}), std::nullopt); // no key pressed
+}
+
 } // namespace

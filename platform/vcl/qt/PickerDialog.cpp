@@ -125,6 +125,11 @@ constexpr int kArrivalPollMs = 15;
 // Reads the rest of the rows as they come, then folds them for the filter.
 void TPickerDialog::loadSlice()
 {
+    if (model_->AllFetched() && model_->rowCount() == 0 && !model_->Failure()) {
+        loader_->stop();
+        reject(); // nothing to pick: the caller says the list is empty
+        return;
+    }
     if (!model_->AllFetched()) {
         if (model_->WaitingForRows()) {
             loader_->setInterval(kArrivalPollMs); // nothing to do but wait: leave the processor alone
@@ -133,10 +138,6 @@ void TPickerDialog::loadSlice()
         loader_->setInterval(0);
         model_->FetchSome(kLoadSlice);
         if (model_->AllFetched()) {
-            if (model_->rowCount() == 0 && !model_->Failure()) {
-                reject(); // the caller says the list is empty
-                return;
-            }
             updateCount();
             updateFilterStatus();
         }
