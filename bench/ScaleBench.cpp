@@ -156,12 +156,13 @@ double settledResidentMiB()
 }
 
 // As the client button does it: closed, then every client.
-void openClients(TADOIBQuery& query, const AnsiString& list, const AnsiString& all)
+// inBackground: as the window's picker opens it (on a thread and a connection of its own).
+void openClients(TADOIBQuery& query, const AnsiString& list, const AnsiString& all, bool inBackground = false)
 {
     query.Close();
     query.ParamByName("P_TCDCLIENTE")->SetAsString(all);
     query.ParamByName("P_CDCLIENTE")->SetAsString(list);
-    query.Open();
+    inBackground ? query.Query()->OpenInBackground() : query.Open();
 }
 
 // A row as the picker reads it: every visible cell through its DisplayText, and the key.
@@ -206,22 +207,30 @@ double dataMiB(TDataSet& ds)
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
+// /0: what the window's picker does before it shows: the query opened in the background and
+// the rows that are there taken, without waiting. /1: until the first 50 rows are there to show
+// (the engine's sort of the dialog's text). /2: the same rows opened in place, as the headless
+// picker reads them.
 void PickerFirstScreen(benchmark::State& state)
 {
     Guarded(state, [&] {
         TADOIBQuery& query = environment->Cliente();
+        const bool waitForRows = state.range(0) >= 1, inBackground = state.range(0) <= 1;
         size_t shown = 0;
         for (auto _ : state) {
-            openClients(query, "", "T");
+            openClients(query, "", "T", inBackground);
             TDataSetRows rows(*query.Query(), "CDCLIENTE");
-            if (rows.FetchedRows() < kFirstScreen)
-                rows.FetchMore(kFirstScreen - rows.FetchedRows());
-            shown = std::min(kFirstScreen, rows.FetchedRows());
+            const size_t wanted = waitForRows ? kFirstScreen : std::min(kFirstScreen, rows.ReadyRows());
+            if (rows.FetchedRows() < wanted)
+                rows.FetchMore(wanted - rows.FetchedRows());
+            shown = std::min(wanted, rows.FetchedRows());
             const size_t columns = rows.ColumnTitles().size();
             for (size_t r = 0; r < shown; ++r)
                 readRow(rows, r, columns);
+            state.PauseTiming();
+            query.Close(); // stops a reader still under way, which the next opening would otherwise wait for
+            state.ResumeTiming();
         }
-        query.Close();
         state.counters["rows"] = static_cast<double>(shown);
     });
 }
@@ -237,7 +246,7 @@ void MarkAllClients(benchmark::State& state)
             const double before = settledResidentMiB();
             state.ResumeTiming();
 
-            openClients(query, "", "T");
+            openClients(query, "", "T", state.range(0) == 1);
             TDataSetRows rows(*query.Query(), "CDCLIENTE");
             fetched = markAllAndConfirm(rows);
 
@@ -360,8 +369,9 @@ void ClientList200(benchmark::State& state)
     });
 }
 
-BENCHMARK(PickerFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(MarkAllClients)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PickerFirstScreen)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(10);
+// /0 opened in place, /1 in the background as the window's picker opens it.
+BENCHMARK(MarkAllClients)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReportPed03400)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(ReportQueryAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ClientList200)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -20,11 +20,16 @@ struct TDataSet::TBackgroundRead {
     TPackedRows rows; // arrived, not taken yet
     bool done = false;
     std::exception_ptr failure;
+    size_t wanted = 0; // rows the data set waits for; the reader wakes it only then or at its end
     std::atomic<bool> stop{false};
     std::thread thread;
 
     void Run();
 };
+
+namespace {
+constexpr size_t kWaitBatch = 4096;
+} // namespace
 
 // On the reader's thread.
 void TDataSet::TBackgroundRead::Run()
@@ -42,11 +47,14 @@ void TDataSet::TBackgroundRead::Run()
             row.clear();
             if (!reader->Fetch(row))
                 break;
+            bool wake = false;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 rows.Add(row, opened.size());
+                wake = wanted && rows.Size() >= wanted;
             }
-            changed.notify_all();
+            if (wake)
+                changed.notify_all();
         }
     } catch (...) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -239,21 +247,25 @@ size_t TDataSet::ReadyRows() const
     return rows_.Size() + reader_->rows.Size();
 }
 
-void TDataSet::takeArrived(bool wait)
+void TDataSet::takeArrived(size_t wanted)
 {
     TBackgroundRead& read = *reader_;
-    TPackedRows arrived;
     bool bind = false, ended = false;
     std::exception_ptr failure;
     {
         std::unique_lock<std::mutex> lock(read.mutex);
-        if (wait)
-            read.changed.wait(lock, [&] { return !read.rows.Empty() || read.done; });
+        if (wanted) {
+            read.wanted = wanted;
+            read.changed.wait(lock, [&] { return read.rows.Size() >= wanted || read.done; });
+            read.wanted = 0;
+        }
         if (read.columnsKnown && !fieldsBound_) {
             columns_ = read.columns;
             bind = true;
         }
-        arrived.Append(std::move(read.rows));
+        // Copied, not moved: the reader goes on filling the block it has.
+        rows_.Append(read.rows, read.columns.size());
+        read.rows.Reset();
         ended = read.done;
         failure = read.failure;
     }
@@ -265,7 +277,6 @@ void TDataSet::takeArrived(bool wait)
             throw;
         }
     }
-    rows_.Append(std::move(arrived));
     if (ended) {
         read.thread.join();
         reader_.reset();
@@ -308,14 +319,16 @@ void TDataSet::Close()
     eof_ = true;
 }
 
-bool TDataSet::fetchOne()
+bool TDataSet::fetchOne() { return fetchRows(1); }
+
+bool TDataSet::fetchRows(size_t count)
 {
     if (allFetched_)
         return false;
     if (reader_) {
         const size_t before = rows_.Size();
-        while (reader_ && rows_.Size() == before)
-            takeArrived(true);
+        while (reader_ && rows_.Size() < before + count)
+            takeArrived(before + count - rows_.Size());
         return rows_.Size() > before;
     }
     scratch_.clear();
@@ -375,6 +388,8 @@ bool TDataSet::FetchMore(size_t count)
     if (!active_)
         return false;
     const size_t before = rows_.Size();
+    if (reader_)
+        fetchRows(count);
     while (rows_.Size() < before + count && fetchOne()) {
     }
     return rows_.Size() > before;
@@ -382,6 +397,9 @@ bool TDataSet::FetchMore(size_t count)
 
 void TDataSet::FetchAll()
 {
+    // Rows on their way are waited for in batches, not woken for one by one.
+    while (active_ && reader_ && fetchRows(kWaitBatch)) {
+    }
     while (active_ && fetchOne()) {
     }
 }

@@ -142,9 +142,11 @@ private:
     struct TBackgroundRead;
 
     bool fetchOne();
+    // Fetches count further rows, or fewer at the end, or more where they arrived together.
+    bool fetchRows(size_t count);
     void bindFields();
-    // Takes the rows the reader has given; with wait, waits for one at least or for its end.
-    void takeArrived(bool wait);
+    // Takes the rows the reader has given, after waiting for wanted of them or for its end.
+    void takeArrived(size_t wanted);
     void stopReader();
 
     bool active_ = false;

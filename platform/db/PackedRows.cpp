@@ -50,13 +50,7 @@ void TPackedRows::Add(std::vector<TValue>& row, size_t columns)
     size_t size = 0;
     for (const TValue& v : row)
         size += packedSize(v);
-    if (blocks_.empty() || blockUsed_ + size > blockSizes_.back()) {
-        const size_t blockSize = std::max(kBlockSize, size);
-        blocks_.push_back(std::make_unique<char[]>(blockSize));
-        blockSizes_.push_back(blockSize);
-        blockUsed_ = 0;
-    }
-    char* const start = blocks_.back().get() + blockUsed_;
+    char* const start = reserve(size);
     char* at = start;
     for (const TValue& v : row) {
         if (const auto* text = std::get_if<AnsiString>(&v)) {
@@ -86,6 +80,17 @@ void TPackedRows::Add(std::vector<TValue>& row, size_t columns)
     rowStart_.push_back(start);
 }
 
+char* TPackedRows::reserve(size_t size)
+{
+    if (blocks_.empty() || blockUsed_ + size > blockSizes_.back()) {
+        const size_t blockSize = std::max(kBlockSize, size);
+        blocks_.push_back(std::make_unique<char[]>(blockSize));
+        blockSizes_.push_back(blockSize);
+        blockUsed_ = 0;
+    }
+    return blocks_.back().get() + blockUsed_;
+}
+
 TValue TPackedRows::Value(size_t row, size_t column, size_t columns) const
 {
     if (row >= rowStart_.size() || column >= columns)
@@ -109,21 +114,18 @@ TValue TPackedRows::Value(size_t row, size_t column, size_t columns) const
     }
 }
 
-void TPackedRows::Append(TPackedRows&& other)
+void TPackedRows::Append(const TPackedRows& other, size_t columns)
 {
-    if (other.rowStart_.empty())
-        return;
-    if (rowStart_.empty()) {
-        *this = std::move(other);
-    } else {
-        // Rows point into their blocks, which move as they are: the pointers stay good.
-        for (auto& block : other.blocks_)
-            blocks_.push_back(std::move(block));
-        blockSizes_.insert(blockSizes_.end(), other.blockSizes_.begin(), other.blockSizes_.end());
-        blockUsed_ = other.blockUsed_;
-        rowStart_.insert(rowStart_.end(), other.rowStart_.begin(), other.rowStart_.end());
+    for (const char* row : other.rowStart_) {
+        const char* end = row;
+        for (size_t c = 0; c < columns; ++c)
+            end = skip(end);
+        const auto size = static_cast<size_t>(end - row);
+        char* const start = reserve(size);
+        std::memcpy(start, row, size);
+        blockUsed_ += size;
+        rowStart_.push_back(start);
     }
-    other.Clear();
 }
 
 void TPackedRows::DropFirst()
@@ -142,6 +144,16 @@ void TPackedRows::Clear()
     blockUsed_ = 0;
     rowStart_.clear();
     rowStart_.shrink_to_fit();
+}
+
+void TPackedRows::Reset()
+{
+    if (blocks_.size() > 1) {
+        blocks_.resize(1);
+        blockSizes_.resize(1);
+    }
+    blockUsed_ = 0;
+    rowStart_.clear();
 }
 
 size_t TPackedRows::HeldBytes() const

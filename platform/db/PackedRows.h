@@ -15,14 +15,18 @@ public:
     bool Empty() const { return rowStart_.empty(); }
     // A null value for a row or column that does not exist.
     TValue Value(size_t row, size_t column, size_t columns) const;
-    // Moves every row of other to the end; other is left empty.
-    void Append(TPackedRows&& other);
+    // Copies every row of other (of columns values each) to the end.
+    void Append(const TPackedRows& other, size_t columns);
     void DropFirst();
     void Clear();
+    // Empties it but keeps its first block for the rows to come.
+    void Reset();
     // The bytes the rows take.
     size_t HeldBytes() const;
 
 private:
+    char* reserve(size_t size);
+
     std::vector<std::unique_ptr<char[]>> blocks_;
     std::vector<size_t> blockSizes_;
     size_t blockUsed_ = 0;
