@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 void setUpRowView(QTableView* view)
 {
@@ -48,6 +50,15 @@ TRowList MakeRowList(TRowSourceModel* model, QObject* owner, QObject* eventFilte
     setUpRowView(list.View);
     list.View->setModel(list.Proxy);
     list.View->resizeColumnsToContents();
+    if (model->rowCount() == 0) {
+        // Rows that arrive after the window shows size the columns when the first of them come.
+        QTableView* view = list.View;
+        auto first = std::make_shared<QMetaObject::Connection>();
+        *first = QObject::connect(model, &QAbstractItemModel::rowsInserted, view, [view, first] {
+            QObject::disconnect(*first);
+            view->resizeColumnsToContents();
+        });
+    }
     return list;
 }
 
