@@ -5,8 +5,10 @@
 #include "DateLineEdit_p.h"
 #include "Forms.h"
 #include "HostSession.h"
+#include "PickerDialog.h"
 #include "QtBackend.h"
 #include "QtTestWindow.h"
+#include "RowSourceModel.h"
 #include "StdCtrls.h"
 
 #include <QAbstractButton>
@@ -22,6 +24,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QtTest/QTest>
@@ -100,6 +104,8 @@ protected:
         settle();
     }
     AnsiString activeControl() const { return ControlName(dialog->ActiveControl()); }
+    QString databasePath() const { return database_.filePath("x.fdb"); }
+    AnsiString clientList() const { return session_->ClientList(); }
     static void settle() { QtTestWindow::Settle(); }
 
 private:
@@ -361,6 +367,59 @@ TEST_F(DialogWindowTest, F4OrAltDownOpensTheDateFieldsCalendarAndTheChoosersList
     QTest::keyClick(chooser, Qt::Key_Down, Qt::AltModifier);
     EXPECT_TRUE(chooser->view()->isVisible());
     chooser->hidePopup();
+}
+
+// The picker shows before the client query's first row and takes the rows as they come from a
+// reader of their own.
+TEST_F(DialogWindowTest, TheClientPickerTakesItsRowsAsTheyArrive)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    QTest::mouseClick(widget("rbtListaCliente"), Qt::LeftButton);
+    settle();
+    int rows = -1;
+    backend->OnDialogShown = [&](QDialog& d) {
+        auto& picker = dynamic_cast<TPickerDialog&>(d);
+        QTRY_VERIFY(picker.Model()->AllFetched());
+        rows = picker.Model()->rowCount();
+        picker.PasteCodes(QStringLiteral("000017 000002"));
+        picker.accept();
+    };
+    QTest::mouseClick(widget("btnCliente"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(rows, 200);
+    EXPECT_EQ(clientList(), ";000002;000017;");
+}
+
+// A failure of that reader (here the routines are missing) is said in Portuguese all the same.
+TEST_F(DialogWindowTest, AClientPickerWhoseRoutinesAreMissingSaysSo)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("drop"));
+        db.setDatabaseName(databasePath());
+        db.setUserName(QStringLiteral("SYSDBA"));
+        db.setPassword(QStringLiteral("masterkey"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery drop(db);
+        for (const char* statement : {"DROP PROCEDURE PARAM", "DROP FUNCTION INSTR"})
+            ASSERT_TRUE(drop.exec(QString::fromLatin1(statement))) << statement;
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("drop"));
+    ASSERT_NO_FATAL_FAILURE(open());
+    QTest::mouseClick(widget("rbtListaCliente"), Qt::LeftButton);
+    settle();
+    QStringList said;
+    backend->OnDialogShown = [&](QDialog& d) {
+        if (auto* box = qobject_cast<QMessageBox*>(&d))
+            said << box->text();
+        else
+            QTRY_VERIFY(!d.isVisible()); // the picker closes by itself on its reader's failure
+        d.reject();
+    };
+    QTest::mouseClick(widget("btnCliente"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith(u("O banco de dados não tem as rotinas das listas de clientes")))
+        << said[0].toStdString();
 }
 
 } // namespace
