@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -24,6 +25,7 @@ namespace {
 
 const AnsiString kReport = AnsiString(PED_SOURCE_DIR) + "/data/reports/Ped03400.rpt";
 constexpr int kFirstScreen = 50;
+constexpr size_t kPickerSlice = 1000; // the rows the picker folds between two keys
 
 // A forward-only query on a connection of the benchmark's own, through the same driver.
 class RawQuery {
@@ -151,14 +153,33 @@ void PickerFilterKeystroke(benchmark::State& state)
         const bool first = state.range(0) == 0;
         const QString typed = QStringLiteral("silva 9");
         int shown = 0, key = 0;
+        using Clock = std::chrono::steady_clock;
+        const auto seconds = [](Clock::time_point from) {
+            return std::chrono::duration<double>(Clock::now() - from).count();
+        };
+        double keySeconds = 0, longestSlice = 0;
         for (auto _ : state) {
-            if (!first)
-                proxy.SetFilterText(typed.left(1)); // the folding is behind us
-            const auto start = std::chrono::steady_clock::now();
+            if (!first) {
+                proxy.SetFilterText(typed.left(1));
+                model.FoldAll(); // the folding is behind us
+            }
+            auto start = Clock::now();
             key = first ? 1 : 2 + static_cast<int>(state.iterations() % (typed.size() - 1));
             proxy.SetFilterText(typed.left(key));
+            keySeconds = seconds(start);
+            // The first key: the picker then folds the rows in slices between the keys; the
+            // longest of them is the longest a key can wait.
+            for (bool more = first; more;) {
+                start = Clock::now();
+                more = model.FoldSome(kPickerSlice);
+                longestSlice = std::max(longestSlice, seconds(start));
+            }
             shown = proxy.rowCount();
-            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            state.SetIterationTime(std::max(keySeconds, longestSlice));
+        }
+        if (first) {
+            state.counters["key_ms"] = keySeconds * 1000;
+            state.counters["slice_ms"] = longestSlice * 1000;
         }
         query.Close();
         state.counters["rows"] = static_cast<double>(model.rowCount());

@@ -89,6 +89,22 @@ TEST_F(QtBackendTest, ThePickerReadsTheRestBetweenKeysAndTheFilterTakesRowsAsThe
     EXPECT_EQ(picker.CountText(), QStringLiteral("0 de 10000 marcado(s)"));
 }
 
+// A key never waits for the filter to look at every row: rows it has not looked at yet join the
+// list as it does so, between the keys.
+TEST_F(QtBackendTest, TheFirstFilterKeyAnswersAtOnceAndTheRowsJoinAsTheyAreLookedAt)
+{
+    TTestRows rows(kLarge);
+    TPickerDialog picker({"Cliente", &rows, {}, ""});
+    picker.Model()->FetchAll();
+    const size_t foldedBefore = picker.Model()->FoldedRows();
+    picker.SetFilter(QStringLiteral("k0999"));
+    EXPECT_EQ(picker.Model()->FoldedRows(), foldedBefore); // nothing folded on the key itself
+    QTRY_COMPARE(picker.VisibleRows(), 10);
+    EXPECT_TRUE(picker.Model()->AllFolded());
+    picker.SetFilter(QStringLiteral("k09997"));
+    EXPECT_EQ(picker.VisibleRows(), 1);
+}
+
 TEST_F(QtBackendTest, MarkAllTakesEveryRowOrEveryRowTheFilterShows)
 {
     TTestRows rows(1000);
@@ -101,8 +117,8 @@ TEST_F(QtBackendTest, MarkAllTakesEveryRowOrEveryRowTheFilterShows)
     for (size_t r = 0; r < 1000; ++r)
         if (r % 5 == 1 && std::to_string(r)[0] == '1')
             shown.push_back(r);
-    ASSERT_EQ(picker.VisibleRows(), static_cast<int>(shown.size()));
-    picker.MarkAll(false);
+    picker.MarkAll(false); // before the filter has looked at every row: it does so first
+    EXPECT_EQ(picker.VisibleRows(), static_cast<int>(shown.size()));
     const Rows marked = picker.MarkedRows();
     EXPECT_EQ(marked.size(), 1000u - shown.size());
     for (size_t r : shown)

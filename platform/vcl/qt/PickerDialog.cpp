@@ -75,9 +75,11 @@ TPickerDialog::TPickerDialog(const TPickerRequest& request, QWidget* parent) : Q
     connect(filter_, &QLineEdit::textChanged, this, &TPickerDialog::applyFilter);
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this] {
         updateCount();
-        if (!view_->currentIndex().isValid() && proxy_->rowCount() > 0)
-            view_->selectRow(0);
         updateFilterStatus();
+    });
+    connect(proxy_, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!view_->currentIndex().isValid())
+            view_->selectRow(0);
     });
     loader_ = new QTimer(this);
     connect(loader_, &QTimer::timeout, this, &TPickerDialog::loadSlice);
@@ -122,7 +124,8 @@ constexpr size_t kLoadSlice = 1000;
 // How often to look for rows that a reader of their own is still bringing.
 constexpr int kArrivalPollMs = 15;
 
-// Reads the rest of the rows as they come, then folds them for the filter.
+// Between the user's keys: reads the rows as they come and folds them for the filter, a slice of
+// each at a time, so that no key waits for more than a slice.
 void TPickerDialog::loadSlice()
 {
     if (model_->AllFetched() && model_->rowCount() == 0 && !model_->Failure()) {
@@ -130,20 +133,22 @@ void TPickerDialog::loadSlice()
         reject(); // nothing to pick: the caller says the list is empty
         return;
     }
-    if (!model_->AllFetched()) {
-        if (model_->WaitingForRows()) {
-            loader_->setInterval(kArrivalPollMs); // nothing to do but wait: leave the processor alone
-            return;
-        }
-        loader_->setInterval(0);
+    bool busy = false;
+    if (!model_->AllFetched() && !model_->WaitingForRows()) {
         model_->FetchSome(kLoadSlice);
-        if (model_->AllFetched()) {
+        busy = true;
+        if (model_->AllFetched())
             updateCount();
-            updateFilterStatus();
-        }
-    } else if (!model_->FoldSome(kLoadSlice)) {
-        loader_->stop();
     }
+    if (model_->FoldSome(kLoadSlice))
+        busy = true;
+    updateFilterStatus();
+    if (busy)
+        loader_->setInterval(0);
+    else if (!model_->AllFetched())
+        loader_->setInterval(kArrivalPollMs); // nothing to do but wait: leave the processor alone
+    else
+        loader_->stop();
 }
 
 void TPickerDialog::applyFilter(const QString& text)
@@ -162,7 +167,7 @@ void TPickerDialog::updateFilterStatus()
         status_->setText(QStringLiteral("Lendo a lista\u2026"));
     else if (text.isEmpty() || proxy_->rowCount() > 0)
         status_->clear();
-    else if (model_->AllFetched())
+    else if (model_->AllFetched() && model_->AllFolded())
         status_->setText(QStringLiteral("Nenhuma linha cont\u00e9m \u201c%1\u201d.").arg(text));
     else
         status_->setText(QStringLiteral("Nenhuma linha lida at\u00e9 agora cont\u00e9m \u201c%1\u201d.").arg(text));
@@ -171,6 +176,12 @@ void TPickerDialog::updateFilterStatus()
 void TPickerDialog::MarkAll(bool marked)
 {
     fetchAll();
+    if (!filter_->text().isEmpty() && !model_->AllFolded()) {
+        // Every row the filter shows, not only those it has looked at so far.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        model_->FoldAll();
+        QApplication::restoreOverrideCursor();
+    }
     std::vector<int> rows;
     rows.reserve(static_cast<size_t>(proxy_->rowCount()));
     for (int r = 0; r < proxy_->rowCount(); ++r)

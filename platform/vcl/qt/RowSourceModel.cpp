@@ -144,8 +144,8 @@ bool TRowSourceModel::fetch(size_t count, bool wait)
         for (size_t r = before; r < after; ++r)
             if (!pendingKeys_.empty() && pendingKeys_.count(source_.Key(r)))
                 metKeys.push_back(r);
-        if (folding_)
-            foldRows(before, after);
+        if (folding_ && foldedEnd_.size() == before)
+            foldRows(before, after); // in order: behind a backlog, FoldSome takes them
         // A source that gives nothing more is done, whatever it says: a view would ask for ever.
         exhausted_ = source_.AllFetched() || after == before;
     } catch (...) {
@@ -197,25 +197,14 @@ void TRowSourceModel::foldRows(size_t from, size_t to)
     }
 }
 
-void TRowSourceModel::StartFiltering()
-{
-    if (folding_)
-        return;
-    folding_ = true;
-    try {
-        foldRows(foldedEnd_.size(), rows_);
-    } catch (...) {
-        failure_ = std::current_exception();
-        exhausted_ = true;
-        if (OnFailure)
-            OnFailure();
-    }
-}
+void TRowSourceModel::StartFiltering() { folding_ = true; }
 
 bool TRowSourceModel::FoldSome(size_t count)
 {
     const size_t from = foldedEnd_.size();
     const size_t to = std::min(rows_, from + count);
+    if (from == to)
+        return false;
     try {
         foldRows(from, to);
     } catch (...) {
@@ -225,7 +214,15 @@ bool TRowSourceModel::FoldSome(size_t count)
             OnFailure();
         return false;
     }
+    if (OnFolded)
+        OnFolded(static_cast<int>(from), static_cast<int>(to) - 1);
     return to < rows_;
+}
+
+void TRowSourceModel::FoldAll()
+{
+    while (FoldSome(4096)) {
+    }
 }
 
 bool TRowSourceModel::Matches(int row, const std::string& foldedText) const
@@ -339,6 +336,7 @@ void TRowFilterProxy::setSourceModel(QAbstractItemModel* model)
         shown_.push_back(r);
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { rowsArrived(first, last); });
+    rows()->OnFolded = [this](int first, int last) { rowsFolded(first, last); };
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
                 if (!shown_.empty())
@@ -372,12 +370,29 @@ void TRowFilterProxy::SetFilterText(const QString& text)
     endResetModel();
 }
 
+// Rows folded on arrival are matched here; the others when they are folded (rowsFolded).
 void TRowFilterProxy::rowsArrived(int first, int last)
 {
     std::vector<int> arrived;
     for (int r = first; r <= last; ++r)
         if (folded_.empty() || rows()->Matches(r, folded_))
             arrived.push_back(r);
+    show(arrived);
+}
+
+void TRowFilterProxy::rowsFolded(int first, int last)
+{
+    if (folded_.empty())
+        return; // shown already
+    std::vector<int> matching;
+    for (int r = first; r <= last; ++r)
+        if (rows()->Matches(r, folded_))
+            matching.push_back(r);
+    show(matching);
+}
+
+void TRowFilterProxy::show(const std::vector<int>& arrived)
+{
     if (arrived.empty())
         return;
     const int at = static_cast<int>(shown_.size());

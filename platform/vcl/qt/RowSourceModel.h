@@ -47,12 +47,17 @@ public:
     AnsiString Key(int row) const;
     // The source's column shown in a column of the model.
     int SourceColumn(int column) const { return checkable_ ? column - 1 : column; }
-    // Keeps every row's cells folded from now on, for Matches; marking and confirming need none.
+    // Keeps rows' cells folded from now on, for Matches; marking and confirming need none. Rows
+    // are folded in order: those read before are left to FoldSome, so that no key waits for them.
     void StartFiltering();
-    // Folds up to count further rows ahead of a filter, so that its first key finds them done;
-    // false when every row read is folded.
+    // Folds up to count further rows (OnFolded tells which); false when every row read is folded.
     bool FoldSome(size_t count);
-    // Whether a row's shown cells hold text, case aside (see FoldForFilter).
+    void FoldAll();
+    bool AllFolded() const { return foldedEnd_.size() == rows_; }
+    size_t FoldedRows() const { return foldedEnd_.size(); }
+    std::function<void(int first, int last)> OnFolded;
+    // Whether a row's shown cells hold text, case aside (see FoldForFilter); false for a row not
+    // folded yet.
     bool Matches(int row, const std::string& foldedText) const;
 
     bool Marked(int row) const;
@@ -93,7 +98,7 @@ std::string FoldForFilter(const QString& text);
 
 // Shows the rows whose cells hold the filter text (case aside), through TRowSourceModel::Matches.
 // It keeps the shown rows as one list of row numbers: a key that adds to the text looks only at
-// the rows the text before it showed.
+// the rows the text before it showed. While a filter is on, rows join as the model folds them.
 class TRowFilterProxy : public QAbstractProxyModel {
 public:
     explicit TRowFilterProxy(QObject* parent = nullptr) : QAbstractProxyModel(parent) {}
@@ -110,6 +115,9 @@ public:
 private:
     TRowSourceModel* rows() const { return static_cast<TRowSourceModel*>(sourceModel()); }
     void rowsArrived(int first, int last);
+    void rowsFolded(int first, int last);
+    // Appends rows beyond every row shown.
+    void show(const std::vector<int>& rows);
 
     std::string folded_;
     std::vector<int> shown_; // source rows, in order

@@ -137,9 +137,10 @@ std::exception_ptr TSearchDialog::Failure() const { return model_->Failure(); }
 
 void TSearchDialog::applyFilter(const QString& text)
 {
-    if (!text.isEmpty() && !model_->AllFetched()) {
+    if (!text.isEmpty() && (!model_->AllFetched() || !model_->AllFolded())) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         model_->FetchAll();
+        model_->FoldAll(); // a search list filters every row at once
         QApplication::restoreOverrideCursor();
     }
     proxy_->SetFilterText(text);
