@@ -37,26 +37,9 @@ public:
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase("bench_list_raw");
     }
-    // Runs text with the values bound in order and reads up to limit rows (all when 0).
     size_t Read(const AnsiString& text, const std::map<AnsiString, QVariant>& values, size_t limit = 0)
     {
-        const TParsedSql parsed = ParseParamMarkers(text);
-        QSqlQuery query(db_);
-        query.setForwardOnly(true);
-        if (!query.prepare(ToQString(parsed.Sql)))
-            throw EDatabaseError(FromQString(query.lastError().text()));
-        for (size_t i = 0; i < parsed.Names.size(); ++i)
-            query.bindValue(static_cast<int>(i), values.at(parsed.Names[i]));
-        if (!query.exec())
-            throw EDatabaseError(FromQString(query.lastError().text()));
-        const int columns = query.record().count();
-        size_t rows = 0;
-        while ((limit == 0 || rows < limit) && query.next()) {
-            for (int c = 0; c < columns; ++c)
-                benchmark::DoNotOptimize(query.value(c));
-            ++rows;
-        }
-        return rows;
+        return ReadRaw(db_, text, values, limit);
     }
 
 private:

@@ -74,26 +74,14 @@ void ReportQueryFirstBatch(benchmark::State& state)
         const QString connection = "bench_report_first_batch";
         {
             QSqlDatabase db = OpenDatabase(ScaleSettings(), connection);
-            const TParsedSql parsed = ParseParamMarkers(LoadReportDefinition(kDefinition).Sql);
+            const AnsiString text = LoadReportDefinition(kDefinition).Sql;
             const QDate to = lastDay(), from = to.addDays(1 - 91);
             const std::map<AnsiString, QVariant> values = {{"P_CDFILIAL", ToQString(kBranch)},
                                                            {"P_DTPEDINI", from},
                                                            {"P_DTPEDFIN", to},
                                                            {"L_CLIENTE", QString("T")}};
-            for (auto _ : state) {
-                QSqlQuery query(db);
-                query.setForwardOnly(true);
-                if (!query.prepare(ToQString(parsed.Sql)))
-                    throw EDatabaseError(FromQString(query.lastError().text()));
-                for (size_t i = 0; i < parsed.Names.size(); ++i)
-                    query.bindValue(static_cast<int>(i), values.at(parsed.Names[i]));
-                if (!query.exec())
-                    throw EDatabaseError(FromQString(query.lastError().text()));
-                const int columns = query.record().count();
-                for (int r = 0; r < kFirstRows && query.next(); ++r)
-                    for (int c = 0; c < columns; ++c)
-                        benchmark::DoNotOptimize(query.value(c));
-            }
+            for (auto _ : state)
+                ReadRaw(db, text, values, kFirstRows);
             db.close();
         }
         QSqlDatabase::removeDatabase(connection);

@@ -311,29 +311,14 @@ void ReportQueryAlone(benchmark::State& state)
         {
             QSqlDatabase db = OpenDatabase(environment->Settings(), connection);
             const TReportDefinition definition = LoadReportDefinition(kReportDefinition);
-            const TParsedSql parsed = ParseParamMarkers(definition.SqlIB.empty() ? definition.Sql : definition.SqlIB);
+            const AnsiString text = definition.SqlIB.empty() ? definition.Sql : definition.SqlIB;
             const std::map<AnsiString, QVariant> values = {{"P_CDFILIAL", ToQString(kReportBranch)},
                                                            {"P_DTPEDINI", reportFrom()},
                                                            {"P_DTPEDFIN", reportTo()},
                                                            {"L_CLIENTE", QString("T")}};
             size_t rows = 0;
-            for (auto _ : state) {
-                QSqlQuery query(db);
-                query.setForwardOnly(true);
-                if (!query.prepare(ToQString(parsed.Sql)))
-                    throw EDatabaseError(FromQString(query.lastError().text()));
-                for (size_t i = 0; i < parsed.Names.size(); ++i)
-                    query.bindValue(static_cast<int>(i), values.at(parsed.Names[i]));
-                if (!query.exec())
-                    throw EDatabaseError(FromQString(query.lastError().text()));
-                const int columns = query.record().count();
-                rows = 0;
-                while (query.next()) {
-                    for (int c = 0; c < columns; ++c)
-                        benchmark::DoNotOptimize(query.value(c));
-                    ++rows;
-                }
-            }
+            for (auto _ : state)
+                rows = ReadRaw(db, text, values);
             state.counters["rows"] = static_cast<double>(rows);
             db.close();
         }
@@ -385,6 +370,27 @@ const DatabaseSettings& ScaleSettings() { return environment->Settings(); }
 TADOIBQuery& ScaleClientQuery() { return environment->Cliente(); }
 TReportDesignerDialog& ScaleDesigner() { return environment->Designer(); }
 double ResidentMiB() { return residentMiB(); }
+
+size_t ReadRaw(QSqlDatabase& db, const AnsiString& text, const std::map<AnsiString, QVariant>& values, size_t limit)
+{
+    const TParsedSql parsed = ParseParamMarkers(text);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(ToQString(parsed.Sql)))
+        throw EDatabaseError(FromQString(query.lastError().text()));
+    for (size_t i = 0; i < parsed.Names.size(); ++i)
+        query.bindValue(static_cast<int>(i), values.at(parsed.Names[i]));
+    if (!query.exec())
+        throw EDatabaseError(FromQString(query.lastError().text()));
+    const int columns = query.record().count();
+    size_t rows = 0;
+    while ((limit == 0 || rows < limit) && query.next()) {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(query.value(c));
+        ++rows;
+    }
+    return rows;
+}
 double SettledResidentMiB() { return settledResidentMiB(); }
 
 int main(int argc, char** argv)
