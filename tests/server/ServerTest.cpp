@@ -2,11 +2,19 @@
 // clients at once, and a server that stops and comes back during a session.
 #include "AppFixture.h"
 
+#include "Forms.h"
+#include "HostSession.h"
+#include "PickerDialog.h"
+#include "QtBackend.h"
+#include "QtTestWindow.h"
+#include "RowSourceModel.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 
 #include <memory>
 
@@ -157,6 +165,44 @@ TEST_F(ServerTest, TheDialogsBranchCheckPickerAndReportRunOnTheServer)
     EXPECT_EQ(events[2]["params"].toObject()["L_CLIENTE"].toString(), ";000003;000010;");
     EXPECT_GT(events[2]["rows"].toInt(), 0);
     EXPECT_EQ(ControlState(events[3], "edtNmFilial")["text"].toString(), "Filial Campinas");
+}
+
+// The window's client picker reads in the background on a connection of its own, made from the
+// host's: over TCP too, with the password the host was given.
+TEST_F(ServerTest, TheWindowsClientPickerReadsItsRowsOnTheServer)
+{
+    TestApplication();
+    QtTestWindow window;
+    HostSettings settings;
+    settings.Database.Host = "127.0.0.1";
+    settings.Database.Port = server_.Port;
+    settings.Database.Path = database_;
+    settings.Database.Password = server_.Password;
+    settings.ReportDirectory = ReportDirectory();
+    settings.CreateIfMissing = false;
+    auto session = std::make_unique<HostSession>(settings, *window.Backend);
+    session->OpenDialog();
+    QtTestWindow::Settle();
+    TCustomForm* dialog = session->Dialog();
+    ASSERT_NE(dialog, nullptr);
+    auto click = [&](const char* name) {
+        QTest::mouseClick(window.Backend->ControlWidget(dynamic_cast<TControl*>(dialog->FindComponent(name))),
+                          Qt::LeftButton);
+        QtTestWindow::Settle();
+    };
+    int rows = -1;
+    window.Backend->OnDialogShown = [&](QDialog& d) {
+        auto& picker = dynamic_cast<TPickerDialog&>(d);
+        QTRY_VERIFY(picker.Model()->AllFetched());
+        rows = picker.Model()->rowCount();
+        picker.PasteCodes(QStringLiteral("000010 000003"));
+        picker.accept();
+    };
+    click("rbtListaCliente");
+    click("btnCliente");
+    EXPECT_EQ(rows, 200);
+    EXPECT_EQ(session->ClientList(), ";000003;000010;");
+    session.reset(); // the forms go while the backend is whole
 }
 
 TEST_F(ServerTest, ABatchReportRunsWhileAScriptedSessionHoldsTheDialog)
