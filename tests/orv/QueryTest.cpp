@@ -277,6 +277,33 @@ TEST_F(OrvTest, TheClientQueryReadInTheBackgroundGivesItsRowsFromAConnectionOfIt
 
 // The long transaction reads through the Firebird client itself; a transaction that may write
 // reads through Qt's driver. Both must give the same values, types included.
+// A list of codes reaches a routine's text-blob parameter with its characters as they are, short
+// (as text) or beyond 32,767 bytes (as a blob), on the read transaction's own path.
+TEST_F(OrvTest, AListBoundToABlobParameterKeepsItsCharactersShortOrLong)
+{
+    ConnectSample(DatabaseKind::Firebird);
+    auto* query = ReadForm(kBareQuery)->Get<TADOIBQuery>("qryTeste");
+    query->SQL()->Lines = {"SELECT CDCLIENTE FROM LISTA_CLIENTE(:L)"};
+    AnsiString longList = ";";
+    for (int i = 0; i < 5000; ++i)
+        longList += "X" + IntToStr(100000 + i) + ";";
+    for (const AnsiString& list : {AnsiString(";A\xC7\xE3"
+                                              "01;000002;"),
+                                   ";A\xC7\xE3"
+                                   "01;" +
+                                       longList}) {
+        query->Close();
+        query->ParamByName("L")->SetAsString(list);
+        query->Open();
+        ASSERT_FALSE(query->IsEmpty()) << list.size();
+        EXPECT_EQ(query->Query()->FieldByName("CDCLIENTE")->AsString(), "A\xC7\xE3"
+                                                                        "01")
+            << list.size();
+        query->Query()->FetchAll();
+        EXPECT_EQ(query->Query()->FetchedRows(), list.size() > 100 ? 5001u : 2u);
+    }
+}
+
 TEST_F(OrvTest, FirebirdReadsGiveWhatQtsDriverGives)
 {
     ConnectSample(DatabaseKind::Firebird);
