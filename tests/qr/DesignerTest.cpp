@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVariant>
@@ -323,6 +324,29 @@ TEST_P(Designer, TheHeaderNamesTheFirstTenListedClientsWhereverTheyStand)
                   IntToStr(static_cast<long long>(c.listed.size())) + " cliente(s): " + expected)
             << c.what;
     }
+
+    // a code beyond ASCII keeps its characters, whether the list goes as a text or as a blob
+    QSqlQuery insert(Check());
+    ASSERT_TRUE(insert.exec(QString::fromUtf8("INSERT INTO CLIENTE (CDCLIENTE, NRINSJURCLIE, NMRAZSOCCLIE, "
+                                              "IDTPIJURCLIE) VALUES ('\u00C7\u00C30017', '12345678901', "
+                                              "'Cliente \u00C7', 'F')")))
+        << insert.lastError().text().toStdString();
+    AnsiString shortList = ";\xC7\xC3"
+                           "0017;000001;",
+               longList = ";\xC7\xC3"
+                          "0017;",
+               firstTen = "\xC7\xC3"
+                          "0017 - Cliente \xC7";
+    for (int i = 1; i <= 5000; ++i)
+        longList += code(i) + ";";
+    for (int i = 1; i <= 9; ++i)
+        firstTen += ", " + code(i) + " - " + clientName(Check(), code(i).c_str());
+    SetDialogParams("0001", kFrom, kTo, shortList);
+    EXPECT_EQ(headerValue(designer_->Run(Ped03400()), "Clientes"), "2 cliente(s): \xC7\xC3"
+                                                                   "0017 - Cliente \xC7, 000001 - " +
+                                                                       clientName(Check(), "000001"));
+    SetDialogParams("0001", kFrom, kTo, longList);
+    EXPECT_EQ(headerValue(designer_->Run(Ped03400()), "Clientes"), "5001 cliente(s): " + firstTen);
 
     // the separators the list begins and ends with are not counted, however many
     const AnsiString two = "2 cliente(s): 000017 - " + clientName(Check(), "000017") + ", 000001 - " +
