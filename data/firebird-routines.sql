@@ -93,7 +93,8 @@ BEGIN
             PIECE_START = 2;
         -- Codes of one width, the picker's lists: the whole codes of the chunk are checked at once
         -- (LIKE '______;______;' places every separator, the count of separators rules out one
-        -- more), then cut without a search for each separator, at half the cost a code.
+        -- more), then cut without a search for each separator and its two checks (0.9 against
+        -- 1.3 us a code).
         WIDTH = POSITION(SEPARATOR, CHUNK, PIECE_START) - PIECE_START;
         IF (WIDTH BETWEEN 1 AND 21) THEN BEGIN
             CODES = (CHAR_LENGTH(CHUNK) - PIECE_START + 1) / (WIDTH + 1);
