@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVariant>
@@ -290,6 +291,70 @@ TEST_P(Designer, AClientListOfAnyLengthGivesTheRowsOfItsClients)
         EXPECT_EQ(headerValue(d, "Clientes").substr(0, counted.size()), counted) << c.what;
     }
     EXPECT_EQ(expectedItems(Check(), "0001", qdate(from), qdate(ReferenceDate()), codes(1, 200, 1)).Items, all.Items);
+}
+
+// The header's first ten are the first ten listed codes that name a client, however far into a
+// long list they come.
+TEST_P(Designer, TheHeaderNamesTheFirstTenListedClientsWhereverTheyStand)
+{
+    auto code = [](int i) { return QString::number(i).rightJustified(6, u'0').toStdString(); };
+    struct Case {
+        std::vector<int> listed;
+        const char* what;
+    };
+    std::vector<int> descending, straddling;
+    for (int i = 5000; i >= 1; --i)
+        descending.push_back(i); // 4,800 codes no client has first
+    for (int i = 10001; i <= 11135; ++i)
+        straddling.push_back(i); // 7,946 characters
+    for (int i = 1; i <= 20; ++i)
+        straddling.push_back(i); // clients on both sides of the 8,000th character
+    const Case cases[] = {{descending, "the clients at the end"}, {straddling, "the clients across 8,000 characters"}};
+    for (const Case& c : cases) {
+        AnsiString list = ";", expected;
+        int named = 0;
+        for (int i : c.listed) {
+            list += code(i) + ";";
+            if (i <= 200 && named++ < 10)
+                expected += AnsiString(named > 1 ? ", " : "") + code(i) + " - " + clientName(Check(), code(i).c_str());
+        }
+        SetDialogParams("0001", kFrom, kTo, list);
+        const TReportDocument d = designer_->Run(Ped03400());
+        EXPECT_EQ(headerValue(d, "Clientes"),
+                  IntToStr(static_cast<long long>(c.listed.size())) + " cliente(s): " + expected)
+            << c.what;
+    }
+
+    // a code beyond ASCII keeps its characters, whether the list goes as a text or as a blob
+    QSqlQuery insert(Check());
+    ASSERT_TRUE(insert.exec(QString::fromUtf8("INSERT INTO CLIENTE (CDCLIENTE, NRINSJURCLIE, NMRAZSOCCLIE, "
+                                              "IDTPIJURCLIE) VALUES ('\u00C7\u00C30017', '12345678901', "
+                                              "'Cliente \u00C7', 'F')")))
+        << insert.lastError().text().toStdString();
+    AnsiString shortList = ";\xC7\xC3"
+                           "0017;000001;",
+               longList = ";\xC7\xC3"
+                          "0017;",
+               firstTen = "\xC7\xC3"
+                          "0017 - Cliente \xC7";
+    for (int i = 1; i <= 5000; ++i)
+        longList += code(i) + ";";
+    for (int i = 1; i <= 9; ++i)
+        firstTen += ", " + code(i) + " - " + clientName(Check(), code(i).c_str());
+    SetDialogParams("0001", kFrom, kTo, shortList);
+    EXPECT_EQ(headerValue(designer_->Run(Ped03400()), "Clientes"), "2 cliente(s): \xC7\xC3"
+                                                                   "0017 - Cliente \xC7, 000001 - " +
+                                                                       clientName(Check(), "000001"));
+    SetDialogParams("0001", kFrom, kTo, longList);
+    EXPECT_EQ(headerValue(designer_->Run(Ped03400()), "Clientes"), "5001 cliente(s): " + firstTen);
+
+    // the separators the list begins and ends with are not counted, however many
+    const AnsiString two = "2 cliente(s): 000017 - " + clientName(Check(), "000017") + ", 000001 - " +
+                           clientName(Check(), "000001");
+    for (const AnsiString& list : {AnsiString(";;;000017;000001;;;"), AnsiString(150, ';') + "000017;000001"}) {
+        SetDialogParams("0001", kFrom, kTo, list);
+        EXPECT_EQ(headerValue(designer_->Run(Ped03400()), "Clientes"), two) << list;
+    }
 }
 
 TEST_P(Designer, PreviewPrintAndSaveReachTheBackend)

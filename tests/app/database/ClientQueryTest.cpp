@@ -124,16 +124,52 @@ TEST_F(FirebirdClientQueryTest, ListaClienteGivesTheChosenClientsAsRows)
         {";;000003;;", {"000003"}},
         {"", {}},
         {";123456789012345678901;", {"123456789012345678901"}}, // the longest code
+        {";123456789012345678901;123456789012345678902;", {"123456789012345678901", "123456789012345678902"}},
+        {";1;22;333;", {"1", "22", "333"}},
+        {";000001;00;003;", {"000001", "00", "003"}}, // a separator where a code of the first width would end
+        {";000001;00001;000003;", {"000001", "00001", "000003"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Rows("SELECT CDCLIENTE FROM LISTA_CLIENTE(:L)", {{":L", QString(c.list)}}), c.rows) << c.list;
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM LISTA_CLIENTE('T')"), QStringList{"200"});
 
-    QSqlQuery query(db_);
-    ASSERT_TRUE(query.prepare("SELECT CDCLIENTE FROM LISTA_CLIENTE(:L)"));
-    query.bindValue(":L", ";1234567890123456789012;"); // no client code is that long
-    EXPECT_FALSE(query.exec() && query.next());
-    EXPECT_NE(query.lastError().text().indexOf("LISTA_CLIENTE_INVALIDA"), -1) << query.lastError().text().toStdString();
+    // no client code is that long, wherever the piece stands
+    for (const QString& list : {QString(";1234567890123456789012;"), QString(";000001;1234567890123456789012;"),
+                                listOf(codes(1, 3000)) + "1234567890123456789012;"}) {
+        QSqlQuery query(db_);
+        ASSERT_TRUE(query.prepare("SELECT CDCLIENTE FROM LISTA_CLIENTE(:L)"));
+        query.bindValue(":L", list);
+        if (query.exec())
+            while (query.next()) {
+                // the codes before the long piece
+            }
+        EXPECT_NE(query.lastError().text().indexOf("LISTA_CLIENTE_INVALIDA"), -1)
+            << query.lastError().text().toStdString();
+    }
+}
+
+// The procedure reads a long list in pieces: codes of one width go one way, any other the other,
+// and either may follow the other within a piece or across two.
+TEST_F(FirebirdClientQueryTest, ListaClienteSplitsALongListWhateverItsCodes)
+{
+    QStringList mixed = codes(1, 3000); // 21,000 characters: more than one piece of the list
+    for (int i = 1; i <= 3000; ++i)
+        mixed << QString::number(i); // 1 to 4 characters
+    mixed << codes(3001, 4000) << "123456789012345678901";
+    QString empties = ";;" + mixed.join(";;") + ";;";
+    struct Case {
+        QString list;
+        QStringList rows;
+        const char* what;
+    };
+    const Case cases[] = {
+        {listOf(codes(1, 30000)), codes(1, 30000), "one width"},
+        {listOf(mixed), mixed, "widths that change"},
+        {mixed.join(';'), mixed, "no outer semicolons"},
+        {empties, mixed, "empty pieces"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Rows("SELECT CDCLIENTE FROM LISTA_CLIENTE(:L)", {{":L", c.list}}), c.rows) << c.what;
 }
 
 // SQLite has no dialect of its own for the query component: the generic text runs (its INSTR is
