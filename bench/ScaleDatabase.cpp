@@ -103,6 +103,7 @@ DatabaseSettings makeScaleDatabase()
     settings.Path = QDir(folder).filePath(kFileName);
     if (QFile::exists(settings.Path)) {
         std::fprintf(stderr, "bench_scale: reusing %s\n", settings.Path.toUtf8().constData());
+        InstallFirebirdRoutines(settings); // this checkout's, over those the file was made with
         return settings;
     }
 

@@ -568,6 +568,17 @@ void CreateSampleDatabase(const DatabaseSettings& settings, TDateTime referenceD
     InitializeDatabase(settings, options);
 }
 
+void InstallFirebirdRoutines(const DatabaseSettings& settings)
+{
+    const QString name = uniqueConnectionName();
+    {
+        QSqlDatabase database = OpenDatabase(settings, name);
+        runScript(database, FirebirdRoutinesScript[0], settings);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 OpenedDatabase OpenOrCreateSampleDatabase(const DatabaseSettings& settings, const QString& connectionName,
                                           TDateTime referenceDate)
 {

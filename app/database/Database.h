@@ -66,6 +66,10 @@ struct InitResult {
 // created. Failures throw EDatabaseUnusable.
 InitResult InitializeDatabase(const DatabaseSettings& settings, const InitOptions& options);
 
+// The client-list routines of this program put into a Firebird database that has the tables, over
+// the ones it holds (they are all CREATE OR ALTER). Failures throw EDatabaseUnusable.
+void InstallFirebirdRoutines(const DatabaseSettings& settings);
+
 // A new database file with the schema and the sample data (InitializeDatabase with Sample); refuses an
 // existing file. The same reference date always gives the same data.
 void CreateSampleDatabase(const DatabaseSettings& settings, TDateTime referenceDate = Date());
