@@ -1,7 +1,6 @@
 #include "FirebirdStatement_p.h"
 
 #include "Exceptions.h"
-#include "FirebirdTransaction_p.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>

@@ -20,6 +20,10 @@ class QSqlDatabase;
 // The attachment behind an open QIBASE connection; EDatabaseError naming the connection otherwise.
 isc_db_handle FirebirdHandle(const QSqlDatabase& database, const AnsiString& connectionName);
 
+// Params asking for a long read transaction (see FirebirdTransaction_p.h): "read" without
+// "write", and "read_committed".
+bool IsLongReadTransaction(const std::vector<AnsiString>& transactionParams);
+
 // The transaction parameter block that Params ("read", "read_committed", ...) ask for.
 std::string FirebirdTransactionBlock(const std::vector<AnsiString>& params);
 

@@ -3,12 +3,10 @@
 // takes no transaction parameters and gives each statement a transaction of its own. Here the
 // connection reads in one long read-only, read-committed transaction, which Firebird does not
 // hold against garbage collection and in which every statement sees what others have committed.
+#include "FirebirdStatement_p.h"
 #include "PreparedRead.h"
 
 #include <vector>
-
-// Params asking for such a transaction: "read" without "write", and "read_committed".
-bool IsLongReadTransaction(const std::vector<AnsiString>& transactionParams);
 
 // The statement prepared on the connection's long transaction (started on first use).
 std::unique_ptr<TPreparedRead> PrepareFirebirdRead(TCustomConnection& connection, const AnsiString& sql,
