@@ -4,6 +4,7 @@
 // resident memory.
 #include "Adoibquery.h"
 #include "Database.h"
+#include "DialogObjects.h"
 #include "Qrdesign.h"
 
 #include <QSqlDatabase>
@@ -14,9 +15,6 @@
 #include <vector>
 
 const DatabaseSettings& ScaleSettings();
-// The named objects of the dialog's description (package/Cli_Ped03400.dfm), texts and fields as
-// they stand there, for a test form of the benchmark's own.
-std::string DialogObjects(const std::vector<std::string>& names);
 TADOIBQuery& ScaleClientQuery();
 TReportDesignerDialog& ScaleDesigner();
 double ResidentMiB();

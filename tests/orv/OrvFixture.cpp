@@ -2,13 +2,12 @@
 
 #include "ClassBuilder.h"
 #include "Consiste.h"
+#include "DialogObjects.h"
 #include "EditMask.h"
 #include "Reader.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <fstream>
 
 void TListRecordingBackend::keep(const AnsiString& title, TRowSource& rows, std::set<AnsiString> marked)
 {
@@ -134,38 +133,8 @@ std::vector<AnsiString> Rows(TADOIBQuery& query, std::initializer_list<const cha
     return rows;
 }
 
-namespace {
-
-// The dialog's own top-level objects of those names, as its description writes them.
-AnsiString dialogObjects(std::initializer_list<const char*> names)
-{
-    const std::string path = PED_SOURCE_DIR "/package/Cli_Ped03400.dfm";
-    std::ifstream in(path);
-    if (!in)
-        throw EInvalidOperation("Cannot read " + path);
-    AnsiString objects;
-    std::string line;
-    bool inside = false;
-    size_t found = 0;
-    while (std::getline(in, line)) {
-        for (const char* name : names)
-            if (line.rfind("  object " + std::string(name) + ": ", 0) == 0)
-                inside = true;
-        if (!inside)
-            continue;
-        objects += line + "\n";
-        if (line == "  end")
-            inside = false, ++found;
-    }
-    if (found != names.size())
-        throw EInvalidOperation(path + ": not every object asked for was found");
-    return objects;
-}
-
-} // namespace
-
-const AnsiString kFilialObjects = dialogObjects({"dtsFilial", "qryFilial"});
-const AnsiString kClienteObjects = dialogObjects({"dtsCliente__", "qryCliente"});
+const AnsiString kFilialObjects = DialogObjects({"dtsFilial", "qryFilial"});
+const AnsiString kClienteObjects = DialogObjects({"dtsCliente__", "qryCliente"});
 
 const char kBtnFilial[] = R"(  object medCdFilial: TMaskEdit
     EditMask = '>aaaa;0; '
