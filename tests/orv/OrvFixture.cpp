@@ -133,6 +133,14 @@ std::vector<AnsiString> Rows(TADOIBQuery& query, std::initializer_list<const cha
     return rows;
 }
 
+const char kBareQuery[] = R"(  object qryTeste: TADOIBQuery
+    ADOConnection = dtmDBGeral.adcGeral
+    DataBase = dtmDBGeral.dtbGeral
+    Transaction = dtmDBGeral.ibtGeral
+    ADOLockType = ltReadOnly
+  end
+)";
+
 const AnsiString kFilialObjects = DialogObjects({"dtsFilial", "qryFilial"});
 const AnsiString kClienteObjects = DialogObjects({"dtsCliente__", "qryCliente"});
 

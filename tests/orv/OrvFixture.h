@@ -84,6 +84,8 @@ class OrvKindTest : public OrvTest, public ::testing::WithParamInterface<Databas
 std::string KindName(const ::testing::TestParamInfo<DatabaseKind>& info);
 
 // The dialog's own descriptions of its queries, read from its form description.
+// qryTeste without text, on the data module's connections, read-only on both paths.
+extern const char kBareQuery[];
 extern const AnsiString kFilialObjects;  // qryFilial with its two fields, dtsFilial
 extern const AnsiString kClienteObjects; // qryCliente with its four texts and four fields, dtsCliente__
 // The branch search button as the dialog's description sets it, over dtsFilial.

@@ -16,14 +16,6 @@ std::vector<AnsiString> codes(int first, int last)
 const std::vector<AnsiString> kAllBranches = {"0001 Matriz", "0002 Filial Campinas", "0003 Filial Santos",
                                               "0010 Filial Curitiba"};
 
-const char kBareQuery[] = R"(  object qryTeste: TADOIBQuery
-    ADOConnection = dtmDBGeral.adcGeral
-    DataBase = dtmDBGeral.dtbGeral
-    Transaction = dtmDBGeral.ibtGeral
-    ADOLockType = ltReadOnly
-  end
-)";
-
 void setClientParams(TADOIBQuery& query, const AnsiString& list, const AnsiString& all)
 {
     query.Close();

@@ -6,14 +6,6 @@
 
 namespace {
 
-const char kReadOnlyQuery[] = R"(  object qryTeste: TADOIBQuery
-    ADOConnection = dtmDBGeral.adcGeral
-    DataBase = dtmDBGeral.dtbGeral
-    Transaction = dtmDBGeral.ibtGeral
-    ADOLockType = ltReadOnly
-  end
-)";
-
 int countOf(TADOIBQuery& query, const char* table)
 {
     query.Close();
@@ -27,7 +19,7 @@ int countOf(TADOIBQuery& query, const char* table)
 TEST_P(OrvKindTest, AStatementThatWritesBehindAWithIsRefusedAndChangesNothing)
 {
     ConnectSample(GetParam());
-    auto* query = ReadForm(kReadOnlyQuery)->Get<TADOIBQuery>("qryTeste");
+    auto* query = ReadForm(kBareQuery)->Get<TADOIBQuery>("qryTeste");
     const int items = countOf(*query, "ITEMPEDIDO"), branches = countOf(*query, "FILIAL");
     ASSERT_GT(items, 0);
     const char* const writes[] = {
