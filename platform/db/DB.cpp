@@ -323,21 +323,19 @@ bool TDataSet::fetchOne() { return fetchRows(1); }
 
 bool TDataSet::fetchRows(size_t count)
 {
-    if (allFetched_)
-        return false;
-    if (reader_) {
-        const size_t before = rows_.Size();
-        while (reader_ && rows_.Size() < before + count)
+    const size_t before = rows_.Size();
+    while (!allFetched_ && rows_.Size() < before + count) {
+        if (reader_) {
             takeArrived(before + count - rows_.Size());
-        return rows_.Size() > before;
+            continue;
+        }
+        scratch_.clear();
+        if (!FetchRow(scratch_))
+            allFetched_ = true;
+        else
+            rows_.Add(scratch_, columns_.size());
     }
-    scratch_.clear();
-    if (!FetchRow(scratch_)) {
-        allFetched_ = true;
-        return false;
-    }
-    rows_.Add(scratch_, columns_.size());
-    return true;
+    return rows_.Size() > before;
 }
 
 size_t TDataSet::HeldBytes() const { return rows_.HeldBytes(); }
@@ -383,24 +381,12 @@ bool TDataSet::MoveTo(size_t row)
     return true;
 }
 
-bool TDataSet::FetchMore(size_t count)
-{
-    if (!active_)
-        return false;
-    const size_t before = rows_.Size();
-    if (reader_)
-        fetchRows(count);
-    while (rows_.Size() < before + count && fetchOne()) {
-    }
-    return rows_.Size() > before;
-}
+bool TDataSet::FetchMore(size_t count) { return active_ && fetchRows(count); }
 
 void TDataSet::FetchAll()
 {
     // Rows on their way are waited for in batches, not woken for one by one.
-    while (active_ && reader_ && fetchRows(kWaitBatch)) {
-    }
-    while (active_ && fetchOne()) {
+    while (active_ && fetchRows(kWaitBatch)) {
     }
 }
 
