@@ -66,27 +66,31 @@ void PesquisaLista(TDataSource* source, const AnsiString& keyField, const AnsiSt
 
     // A picker that takes rows as they arrive shows before a slow query's first row.
     const bool whileArriving = Application->Backend().PicksWhileRowsArrive();
+    // The picker of such rows closes by itself on a list that turns out empty.
+    auto saidEmpty = [&] {
+        if (dataSet->Arriving() || !dataSet->IsEmpty())
+            return false;
+        if (!emptyMessage.empty())
+            MensErro(emptyMessage, false);
+        return true;
+    };
+    std::optional<TDataSetRows> rows; // made once open: a data set without fields of its own gets them then
     std::optional<std::vector<size_t>> chosen;
     try {
         if (!dataSet->Active())
             whileArriving ? dataSet->OpenInBackground() : dataSet->Open();
-        if (!dataSet->Arriving() && dataSet->IsEmpty()) {
-            if (!emptyMessage.empty())
-                MensErro(emptyMessage, false);
+        if (saidEmpty())
             return;
-        }
-        TDataSetRows rows(*dataSet, keyField);
+        rows.emplace(*dataSet, keyField);
         TPickerRequest request;
         request.Title = title;
-        request.Rows = &rows;
+        request.Rows = &*rows;
         request.ListText = list;
         for (const AnsiString& key : ListKeys(list))
             request.MarkedKeys.insert(key);
         chosen = Application->Backend().PickRows(request);
         if (!chosen) {
-            // The picker closes by itself on a list that turned out empty.
-            if (!dataSet->Arriving() && dataSet->IsEmpty() && !emptyMessage.empty())
-                MensErro(emptyMessage, false);
+            saidEmpty();
             return;
         }
     } catch (const EDatabaseError& e) {
@@ -96,12 +100,11 @@ void PesquisaLista(TDataSource* source, const AnsiString& keyField, const AnsiSt
         MensErro(*message, true);
         return;
     }
-    TDataSetRows rows(*dataSet, keyField);
     std::sort(chosen->begin(), chosen->end());
     chosen->erase(std::unique(chosen->begin(), chosen->end()), chosen->end());
     AnsiString result;
     for (size_t row : *chosen) {
-        const AnsiString key = rows.Key(row);
+        const AnsiString key = rows->Key(row);
         if (key.empty())
             continue; // a row without a key cannot be named
         if (key.find(';') != AnsiString::npos)

@@ -335,8 +335,11 @@ void TRowFilterProxy::setSourceModel(QAbstractItemModel* model)
     for (int r = 0; r < model->rowCount(); ++r)
         shown_.push_back(r);
     connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) { rowsArrived(first, last); });
-    rows()->OnFolded = [this](int first, int last) { rowsFolded(first, last); };
+            [this](const QModelIndex&, int first, int last) { showMatching(first, last); });
+    rows()->OnFolded = [this](int first, int last) {
+        if (!folded_.empty()) // without a filter every row is shown on arrival
+            showMatching(first, last);
+    };
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
                 if (!shown_.empty())
@@ -370,34 +373,19 @@ void TRowFilterProxy::SetFilterText(const QString& text)
     endResetModel();
 }
 
-// Rows folded on arrival are matched here; the others when they are folded (rowsFolded).
-void TRowFilterProxy::rowsArrived(int first, int last)
+// Rows beyond every row shown: those the filter shows join the list. A row arriving behind rows
+// not folded yet matches nothing, and joins when it is folded.
+void TRowFilterProxy::showMatching(int first, int last)
 {
-    std::vector<int> arrived;
-    for (int r = first; r <= last; ++r)
-        if (folded_.empty() || rows()->Matches(r, folded_))
-            arrived.push_back(r);
-    show(arrived);
-}
-
-void TRowFilterProxy::rowsFolded(int first, int last)
-{
-    if (folded_.empty())
-        return; // shown already
     std::vector<int> matching;
     for (int r = first; r <= last; ++r)
-        if (rows()->Matches(r, folded_))
+        if (folded_.empty() || rows()->Matches(r, folded_))
             matching.push_back(r);
-    show(matching);
-}
-
-void TRowFilterProxy::show(const std::vector<int>& arrived)
-{
-    if (arrived.empty())
+    if (matching.empty())
         return;
     const int at = static_cast<int>(shown_.size());
-    beginInsertRows({}, at, at + static_cast<int>(arrived.size()) - 1);
-    shown_.insert(shown_.end(), arrived.begin(), arrived.end());
+    beginInsertRows({}, at, at + static_cast<int>(matching.size()) - 1);
+    shown_.insert(shown_.end(), matching.begin(), matching.end());
     endInsertRows();
 }
 

@@ -114,10 +114,7 @@ public:
 
 private:
     TRowSourceModel* rows() const { return static_cast<TRowSourceModel*>(sourceModel()); }
-    void rowsArrived(int first, int last);
-    void rowsFolded(int first, int last);
-    // Appends rows beyond every row shown.
-    void show(const std::vector<int>& rows);
+    void showMatching(int first, int last);
 
     std::string folded_;
     std::vector<int> shown_; // source rows, in order
