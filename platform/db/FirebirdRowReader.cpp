@@ -1,7 +1,8 @@
+#include "PreparedRead.h"
+
 #include "Connections.h"
 #include "Exceptions.h"
 #include "FirebirdStatement_p.h"
-#include "FirebirdTransaction_p.h"
 
 #include <QSqlError>
 
