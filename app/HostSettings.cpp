@@ -110,7 +110,11 @@ HostSettings HostSettings::Load(const QString& file)
     if (ini.contains("Database/Password") &&
         (info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)))
         QFile::setPermissions(file, kOwnerOnlyFile);
-    s.Database.Path = ini.value("Database/Path", DefaultDatabasePath()).toString();
+    // A path left empty ("Path=") means the default, as a line left out does: there is no
+    // database at "".
+    s.Database.Path = ini.value("Database/Path").toString();
+    if (s.Database.Path.isEmpty())
+        s.Database.Path = DefaultDatabasePath();
     const QString kind = ini.value("Database/Kind").toString().toLower();
     if (kind == "firebird")
         s.Database.Kind = DatabaseKind::Firebird;

@@ -34,6 +34,18 @@ TEST(HostSettings, TheFirstFileIsTheOwnersOnly)
                                                                    QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
 }
 
+TEST(HostSettings, AnEmptyDatabasePathIsTheDefault)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("pedhost.ini");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Database]\nPath=\nKind=firebird\n");
+    }
+    EXPECT_EQ(HostSettings::Load(file).Database.Path, HostSettings::DefaultDatabasePath());
+}
+
 TEST(HostSettings, AFileWithAPasswordIsClosedToOthers)
 {
     QTemporaryDir dir;
