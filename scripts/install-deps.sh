@@ -4,7 +4,9 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6sql6-sqlite firebird3.0-server
           firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev xvfb xauth libgtest-dev
           libbenchmark-dev qt6-tools-dev poppler-utils fonts-dejavu-core fonts-liberation qt6-translations-l10n
-          clang libclang-rt-14-dev clang-format libxlsxwriter-dev python3-openpyxl)
+          clang libclang-rt-14-dev clang-format libxlsxwriter-dev python3-openpyxl
+          cups cups-client cups-bsd printer-driver-cups-pdf desktop-file-utils man-db dpkg-dev file
+          python3-pyatspi at-spi2-core dbus-x11 openbox xdotool)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
