@@ -6,7 +6,7 @@ packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-i
           libbenchmark-dev qt6-tools-dev poppler-utils fonts-dejavu-core fonts-liberation qt6-translations-l10n
           clang libclang-rt-14-dev clang-format libxlsxwriter-dev python3-openpyxl
           cups cups-client cups-bsd printer-driver-cups-pdf desktop-file-utils man-db dpkg-dev file
-          python3-pyatspi at-spi2-core dbus-x11 openbox xdotool)
+          python3-pyatspi at-spi2-core dbus-x11 openbox xdotool libcups2-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
