@@ -68,26 +68,22 @@ void runBranchSql(QSqlQuery& query)
 void rawBranchChecks(benchmark::State& state, bool preparedOnce)
 {
     Guarded(state, [&] {
-        const QString connection = "bench_scale_branch_raw";
-        {
-            QSqlDatabase db = OpenDatabase(ScaleDatabase(), connection);
-            QSqlQuery prepared(db);
-            prepared.setForwardOnly(true);
-            if (!prepared.prepare(kBranchSql))
-                throw EDatabaseError(FromQString(prepared.lastError().text()));
-            for (auto _ : state) {
-                if (preparedOnce) {
-                    runBranchSql(prepared);
-                } else {
-                    QSqlQuery fresh(db);
-                    fresh.setForwardOnly(true);
-                    fresh.prepare(kBranchSql);
-                    runBranchSql(fresh);
-                }
+        RawConnection raw("bench_scale_branch_raw");
+        QSqlQuery prepared(raw.Db());
+        prepared.setForwardOnly(true);
+        if (!prepared.prepare(kBranchSql))
+            throw EDatabaseError(FromQString(prepared.lastError().text()));
+        for (auto _ : state) {
+            if (preparedOnce) {
+                runBranchSql(prepared);
+            } else {
+                QSqlQuery fresh(raw.Db());
+                fresh.setForwardOnly(true);
+                fresh.prepare(kBranchSql);
+                runBranchSql(fresh);
             }
-            prepared.finish();
         }
-        QSqlDatabase::removeDatabase(connection);
+        prepared.finish();
     });
 }
 

@@ -2,11 +2,14 @@
 // INSTR runs once per row, so its declared argument sizes show directly in these figures.
 #include "Database.h"
 #include "Exceptions.h"
+#include "ScaleDatabase.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include "BenchRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,8 +18,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kClients = 100000;
 
 const char* const kClienteIb = "SELECT\n"
                                "   CDCLIENTE,\n"
@@ -54,7 +55,7 @@ void exec(QSqlQuery& query)
         die(query.lastError().text());
 }
 
-// The sample database plus clients up to kClients, made once per run in a temporary folder.
+// The sample database plus clients up to Scale().Clients, made once per run in a temporary folder.
 QSqlDatabase benchDatabase()
 {
     static std::unique_ptr<QTemporaryDir> folder;
@@ -70,7 +71,7 @@ QSqlDatabase benchDatabase()
         QSqlQuery insert(db);
         insert.prepare("INSERT INTO CLIENTE (CDCLIENTE, NRINSJURCLIE, NMRAZSOCCLIE, IDTPIJURCLIE) VALUES (?, "
                        "?, ?, 'J')");
-        for (int i = 201; i <= kClients; ++i) {
+        for (int i = 201; i <= Scale().Clients; ++i) {
             insert.bindValue(0, QString::number(i).rightJustified(6, u'0'));
             insert.bindValue(1, QString::number(i).rightJustified(14, u'0'));
             insert.bindValue(2, QString::fromUtf8("Comércio e Distribuição %1 Ltda").arg(i));
@@ -120,7 +121,7 @@ QString twentyClients()
     return ";" + codes.join(';') + ";";
 }
 
-void PlainOrderedScan(benchmark::State& state) { fetchAll(state, kPlainScan, {}, {}); }
+void ClientScanAllRows(benchmark::State& state) { fetchAll(state, kPlainScan, {}, {}); }
 void ClientIbAllClients(benchmark::State& state) { fetchAll(state, kClienteIb, "", "T"); }
 void ClientIbTwentyClients(benchmark::State& state) { fetchAll(state, kClienteIb, twentyClients(), ""); }
 void ClientIbAllClientsDeclared8000(benchmark::State& state)
@@ -129,11 +130,16 @@ void ClientIbAllClientsDeclared8000(benchmark::State& state)
     fetchAll(state, sql, "", "T");
 }
 
-BENCHMARK(PlainOrderedScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(ClientScanAllRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(ClientIbAllClients)->Unit(benchmark::kMillisecond);
 BENCHMARK(ClientIbTwentyClients)->Unit(benchmark::kMillisecond);
 BENCHMARK(ClientIbAllClientsDeclared8000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (!InitBenchmarks(argc, argv))
+        return 2;
+    return RunBenchmarks("bench_client_query");
+}

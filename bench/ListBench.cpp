@@ -27,30 +27,11 @@ const AnsiString kReport = AnsiString(PED_SOURCE_DIR) + "/data/reports/Ped03400.
 constexpr int kFirstScreen = 50;
 constexpr size_t kPickerSlice = 1000; // the rows the picker folds between two keys
 
-// A forward-only query on a connection of the benchmark's own, through the same driver.
-class RawQuery {
-public:
-    RawQuery() : db_(OpenDatabase(ScaleSettings(), "bench_list_raw")) {}
-    ~RawQuery()
-    {
-        db_.close();
-        db_ = QSqlDatabase();
-        QSqlDatabase::removeDatabase("bench_list_raw");
-    }
-    size_t Read(const AnsiString& text, const std::map<AnsiString, QVariant>& values, size_t limit = 0)
-    {
-        return ReadRaw(db_, text, values, limit);
-    }
-
-private:
-    QSqlDatabase db_;
-};
-
 // The reference of PickerFirstScreen: the first screen of the clients in code order.
-void PlainOrderedScan(benchmark::State& state)
+void ClientScanFirst50(benchmark::State& state)
 {
     Guarded(state, [&] {
-        RawQuery raw;
+        RawConnection raw("bench_list_raw");
         size_t rows = 0;
         for (auto _ : state)
             rows = raw.Read(
@@ -64,7 +45,7 @@ void PlainOrderedScan(benchmark::State& state)
 void RawFullFetch(benchmark::State& state)
 {
     Guarded(state, [&] {
-        RawQuery raw;
+        RawConnection raw("bench_list_raw");
         const AnsiString text = ScaleClientQuery().ChosenSQL();
         size_t rows = 0;
         for (auto _ : state)
@@ -78,10 +59,11 @@ AnsiString clientList(int count)
 {
     if (count == 0)
         return "T";
+    count = std::min(count, Scale().Clients); // a smaller database has fewer to choose
     AnsiString list = ";";
     list.reserve(static_cast<size_t>(count) * 7 + 1);
     for (int i = 0; i < count; ++i) {
-        const std::string code = std::to_string(1 + static_cast<long long>(i) * kScaleClients / count);
+        const std::string code = std::to_string(1 + static_cast<long long>(i) * Scale().Clients / count);
         list += std::string(6 - code.size(), '0') + code + ";";
     }
     return list;
@@ -170,7 +152,7 @@ void PickerFilterKeystroke(benchmark::State& state)
     });
 }
 
-BENCHMARK(PlainOrderedScan)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(ClientScanFirst50)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(RawFullFetch)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PickerFilterKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(0);
 BENCHMARK(PickerFilterKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6)->Arg(1);

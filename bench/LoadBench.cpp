@@ -17,6 +17,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include "BenchRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -146,13 +148,13 @@ BENCHMARK(Server)->Arg(1)->Arg(4)->Arg(16)->Iterations(1)->UseManualTime()->Unit
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (!InitBenchmarks(argc, argv))
+        return 2;
     try {
         environment = std::make_unique<LoadEnvironment>();
         environment->Embedded = ScaleDatabase();
-        environment->Query = ParseParamMarkers(LoadReportDefinition(PED_SOURCE_DIR "/data/reports/Ped03400.rpt").Sql);
+        // Both engines are Firebird: the IB text.
+        environment->Query = ParseParamMarkers(LoadReportDefinition(PED_SOURCE_DIR "/data/reports/Ped03400.rpt").SqlIB);
         environment->Values = {{"P_CDFILIAL", QString("0001")},
                                {"P_DTPEDINI", QDate(reportTo().year(), reportTo().month(), 1).addMonths(-2)},
                                {"P_DTPEDFIN", reportTo()},
@@ -161,9 +163,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_load: %s\n", AnsiToUtf8(e.Message()).c_str());
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = RunBenchmarks("bench_load");
     environment->StopServer();
     environment.reset();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -29,6 +29,8 @@
 #include <QUiLoader>
 #include <QXmlStreamWriter>
 
+#include "BenchRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -370,17 +372,16 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (!InitBenchmarks(argc, argv))
+        return 2;
     try {
         environment = std::make_unique<OpenEnvironment>();
     } catch (const Exception& e) {
         std::fprintf(stderr, "bench_open: %s\n", AnsiToUtf8(e.Message()).c_str());
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = RunBenchmarks("bench_open");
     environment.reset();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -71,20 +71,17 @@ void ReportFirstPage(benchmark::State& state)
 void ReportQueryFirstBatch(benchmark::State& state)
 {
     Guarded(state, [&] {
-        const QString connection = "bench_report_first_batch";
-        {
-            QSqlDatabase db = OpenDatabase(ScaleSettings(), connection);
-            const AnsiString text = LoadReportDefinition(kDefinition).Sql;
-            const QDate to = lastDay(), from = to.addDays(1 - 91);
-            const std::map<AnsiString, QVariant> values = {{"P_CDFILIAL", ToQString(kBranch)},
-                                                           {"P_DTPEDINI", from},
-                                                           {"P_DTPEDFIN", to},
-                                                           {"L_CLIENTE", QString("T")}};
-            for (auto _ : state)
-                ReadRaw(db, text, values, kFirstRows);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(connection);
+        RawConnection raw("bench_report_first_batch");
+        const AnsiString text = ReportQueryText();
+        const QDate to = lastDay(), from = to.addDays(1 - 91);
+        const std::map<AnsiString, QVariant> values = {
+            {"P_CDFILIAL", ToQString(kBranch)}, {"P_DTPEDINI", from}, {"P_DTPEDFIN", to}, {"L_CLIENTE", QString("T")}};
+        size_t rows = 0;
+        for (auto _ : state)
+            rows = raw.Read(text, values, kFirstRows);
+        if (rows == 0)
+            throw EReportError("the report's query gave no row: the reference measures nothing");
+        state.counters["rows"] = static_cast<double>(rows);
     });
 }
 

@@ -25,6 +25,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "BenchRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -283,22 +285,16 @@ void ReportPed03400(benchmark::State& state)
 void ReportQueryAlone(benchmark::State& state)
 {
     Guarded(state, [&] {
-        const QString connection = "bench_scale_report_query";
-        {
-            QSqlDatabase db = OpenDatabase(environment->Settings(), connection);
-            const TReportDefinition definition = LoadReportDefinition(kReportDefinition);
-            const AnsiString text = definition.SqlIB.empty() ? definition.Sql : definition.SqlIB;
-            const std::map<AnsiString, QVariant> values = {{"P_CDFILIAL", ToQString(kReportBranch)},
-                                                           {"P_DTPEDINI", reportFrom()},
-                                                           {"P_DTPEDFIN", reportTo()},
-                                                           {"L_CLIENTE", QString("T")}};
-            size_t rows = 0;
-            for (auto _ : state)
-                rows = ReadRaw(db, text, values);
-            state.counters["rows"] = static_cast<double>(rows);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(connection);
+        RawConnection raw("bench_scale_report_query");
+        const AnsiString text = ReportQueryText();
+        const std::map<AnsiString, QVariant> values = {{"P_CDFILIAL", ToQString(kReportBranch)},
+                                                       {"P_DTPEDINI", reportFrom()},
+                                                       {"P_DTPEDFIN", reportTo()},
+                                                       {"L_CLIENTE", QString("T")}};
+        size_t rows = 0;
+        for (auto _ : state)
+            rows = raw.Read(text, values);
+        state.counters["rows"] = static_cast<double>(rows);
     });
 }
 
@@ -307,7 +303,7 @@ AnsiString twoHundredClients()
 {
     AnsiString list = ";";
     for (int i = 0; i < 200; ++i) {
-        const std::string code = std::to_string(250 + i * (kScaleClients / 200));
+        const std::string code = std::to_string(250 + i * ((Scale().Clients - 250) / 200));
         list += std::string(6 - code.size(), '0') + code + ";";
     }
     return list;
@@ -369,19 +365,34 @@ size_t ReadRaw(QSqlDatabase& db, const AnsiString& text, const std::map<AnsiStri
 }
 double SettledResidentMiB() { return settledResidentMiB(); }
 
+RawConnection::RawConnection(const QString& name) : name_(name), db_(OpenDatabase(ScaleSettings(), name)) {}
+RawConnection::~RawConnection()
+{
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name_);
+}
+
+AnsiString ReportQueryText()
+{
+    const TReportDefinition definition = LoadReportDefinition(kReportDefinition);
+    if (definition.SqlIB.empty())
+        throw EReportError("Ped03400.rpt has no [Query IB] text for Firebird");
+    return definition.SqlIB;
+}
+
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (!InitBenchmarks(argc, argv))
+        return 2;
     try {
         environment = std::make_unique<ScaleEnvironment>();
     } catch (const Exception& e) {
         std::fprintf(stderr, "bench_scale: %s\n", AnsiToUtf8(e.Message()).c_str());
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
+    const int status = RunBenchmarks("bench_scale");
     environment.reset();
     benchmark::Shutdown();
-    return 0;
+    return status;
 }

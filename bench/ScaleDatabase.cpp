@@ -19,8 +19,13 @@
 
 namespace {
 
-// Named anew whenever the generated data changes, so that a file of older data is never reused.
-const QString kFileName = "scale-2.fdb";
+// Named anew whenever the generated data changes, so that a file of older data is never reused;
+// another size has a name of its own.
+QString fileName()
+{
+    const int clients = Scale().Clients;
+    return clients == ScaleSize().Clients ? QString("scale-2.fdb") : QString("scale-2-%1.fdb").arg(clients);
+}
 const QDate kReferenceDate(2026, 11, 30);
 
 [[noreturn]] void fail(const char* what, const QSqlQuery& query)
@@ -34,7 +39,7 @@ void insertRows(QSqlDatabase& db, QDate reference)
 {
     SampleInserter inserter(db);
     GenerateSampleRows(
-        reference, {kScaleClients, kScaleOrders, kScaleMaxItems},
+        reference, {Scale().Clients, Scale().Orders, Scale().MaxItems},
         {[&](const SampleClient& c) { inserter.Insert(c); }, [&](const SampleOrder& o) { inserter.Insert(o); }});
 }
 
@@ -78,6 +83,25 @@ void fill(const DatabaseSettings& settings)
 
 } // namespace
 
+const ScaleSize& Scale()
+{
+    static const ScaleSize size = [] {
+        ScaleSize s;
+        if (const char* clients = std::getenv("PED_BENCH_CLIENTS"); clients && *clients) {
+            char* end = nullptr;
+            const long n = std::strtol(clients, &end, 10);
+            if (*end || n < 250 || n > 10000000)
+                throw EDatabaseError(AnsiString("PED_BENCH_CLIENTS must be a number of clients from 250 to "
+                                                "10000000, not '") +
+                                     clients + "'");
+            s.Clients = static_cast<int>(n);
+            s.Orders = static_cast<int>(n * 5 / 2);
+        }
+        return s;
+    }();
+    return size;
+}
+
 TDateTime ScaleReferenceDate()
 {
     return EncodeDate(kReferenceDate.year(), kReferenceDate.month(), kReferenceDate.day());
@@ -100,7 +124,7 @@ DatabaseSettings makeScaleDatabase()
         folder = temporary->path();
     }
     DatabaseSettings settings;
-    settings.Path = QDir(folder).filePath(kFileName);
+    settings.Path = QDir(folder).filePath(fileName());
     if (QFile::exists(settings.Path)) {
         std::fprintf(stderr, "bench_scale: reusing %s\n", settings.Path.toUtf8().constData());
         InstallFirebirdRoutines(settings); // this checkout's, over those the file was made with
@@ -111,7 +135,7 @@ DatabaseSettings makeScaleDatabase()
     building.Path = settings.Path + ".part";
     QFile::remove(building.Path); // left by an interrupted run
     std::fprintf(stderr, "bench_scale: making %s (%d clients, %d orders of 1 to %d items)...\n",
-                 settings.Path.toUtf8().constData(), kScaleClients, kScaleOrders, kScaleMaxItems);
+                 settings.Path.toUtf8().constData(), Scale().Clients, Scale().Orders, Scale().MaxItems);
     QElapsedTimer timer;
     timer.start();
     CreateSampleDatabase(building, ScaleReferenceDate());

@@ -3,6 +3,8 @@
 // converter kept open for the thread.
 #include "AnsiString.h"
 
+#include "BenchRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <iconv.h>
@@ -105,4 +107,9 @@ BENCHMARK(Utf8ToAnsiIconvPerCall)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (!InitBenchmarks(argc, argv))
+        return 2;
+    return RunBenchmarks("bench_text");
+}
