@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 #include "DbCommand.h"
+#include "EditMask.h"
+#include "HostSettings.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -20,6 +22,25 @@ const char* const kExitStatuses = "Saída: 0 concluído, 1 uma verificação do 
                                   "3 o banco de dados ou um arquivo não pôde ser usado; "
                                   "130/143 encerrado por SIGINT/SIGTERM.\n";
 
+// --branch as the branch code field would take it typed: blanks round it aside, every character
+// one the field's mask admits at its place, no more than the field holds.
+QString checkedBranchCode(const QString& value)
+{
+    const QString code = value.trimmed();
+    const TEditMask mask(kBranchCodeMask);
+    const AnsiString typed = Utf8ToAnsi(code.toStdString());
+    bool fits = !code.isEmpty() && typed.size() <= mask.Length();
+    for (size_t i = 0; fits && i < typed.size(); ++i) {
+        char ch = typed[i];
+        fits = mask.Accepts(i, ch);
+    }
+    if (!fits)
+        throw EUsageError(Utf8ToAnsi((u("--branch '") + ShownValue(value) +
+                                      u("' não é um código de filial: até 4 letras ou dígitos, como 2 ou 0002."))
+                                         .toStdString()));
+    return code;
+}
+
 } // namespace
 
 CommandLine ParseCommandLine(QStringList args)
@@ -35,8 +56,8 @@ CommandLine ParseCommandLine(QStringList args)
         }
     auto value = [&](int i) {
         if (i + 1 >= args.size() || args[i + 1].isEmpty())
-            throw EUsageError(
-                Utf8ToAnsi((u("a opção ") + args[i] + u(" precisa de um valor. Veja pedhost --help.")).toStdString()));
+            throw EUsageError(Utf8ToAnsi(
+                (u("a opção ") + ShownValue(args[i]) + u(" precisa de um valor. Veja pedhost --help.")).toStdString()));
         return args[i + 1];
     };
     for (int i = 0; i < args.size();) {
@@ -57,7 +78,7 @@ CommandLine ParseCommandLine(QStringList args)
             else if (a == "--reports")
                 c.ReportDirectory = QFileInfo(v).absoluteFilePath();
             else
-                c.BranchCode = v;
+                c.BranchCode = checkedBranchCode(v);
             args.remove(i, 2);
         } else {
             ++i;
@@ -106,6 +127,6 @@ QString CommandLineDate(const QString& option, const QString& value)
     if (m.hasMatch())
         return m.captured(3) + '/' + m.captured(2) + '/' + m.captured(1);
     throw EUsageError(
-        Utf8ToAnsi((u("a data '") + value + u("' de ") + option + u(" não está na forma dd/mm/aaaa nem aaaa-mm-dd."))
+        Utf8ToAnsi((u("a data '") + ShownValue(value) + u("' de ") + option + u(" não está na forma dd/mm/aaaa nem aaaa-mm-dd."))
                        .toStdString()));
 }

@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -17,6 +19,10 @@ MainWindow::MainWindow() : area_(new QMdiArea(this))
     // Every window of the host, the dialogs' child windows included, carries the program's icon.
     QApplication::setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     area_->setBackground(QColor(0x80, 0x80, 0x80));
+    // A window made smaller than a child shows scroll bars rather than clip it.
+    area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(area_, &QMdiArea::subWindowActivated, this, &MainWindow::holdSubWindow);
     setCentralWidget(area_);
     QMenu* orders = menuBar()->addMenu(QString::fromUtf8("&Pedidos"));
     QMenu* reports = orders->addMenu(QString::fromUtf8("&Relatórios"));
@@ -32,6 +38,18 @@ MainWindow::MainWindow() : area_(new QMdiArea(this))
     windows->addAction(QString::fromUtf8("Lado a &lado"), area_, &QMdiArea::tileSubWindows);
     statusBar()->showMessage(QString::fromUtf8("Pronto"));
     resize(900, 600);
+}
+
+void MainWindow::holdSubWindow(QMdiSubWindow* child)
+{
+    if (!child)
+        return;
+    // The window holds the whole child, with the menu and status bars round the area, within the screen.
+    const int frame = 2 * area_->frameWidth();
+    QSize needed = child->size() + QSize(frame, frame + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    if (const QScreen* screen = this->screen())
+        needed = needed.boundedTo(screen->availableSize());
+    setMinimumSize(minimumSize().expandedTo(needed));
 }
 
 void MainWindow::openPartialOrders()

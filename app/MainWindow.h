@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 class QMdiArea;
+class QMdiSubWindow;
 class HostSession;
 
 class MainWindow : public QMainWindow {
@@ -14,6 +15,7 @@ public:
 
 private:
     void openPartialOrders();
+    void holdSubWindow(QMdiSubWindow* child);
 
     QMdiArea* area_;
     HostSession* session_ = nullptr;
