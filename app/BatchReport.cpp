@@ -1,9 +1,9 @@
 #include "BatchReport.h"
 
 #include "CommandLine.h"
+#include "DB.h"
 #include "HeadlessBackend.h"
 #include "HostSession.h"
-#include "DB.h"
 #include "StdCtrls.h"
 #include "UserInput.h"
 
@@ -71,11 +71,12 @@ BatchArguments ParseBatchArguments(const QStringList& args)
     for (int i = 0; i < args.size(); ++i) {
         const QString& flag = args[i];
         if (!flag.startsWith("--"))
-            throw EUsageError(
-                Utf8ToAnsi((u("argumento inesperado '") + ShownValue(flag) + u("'. Veja pedhost report --help.")).toStdString()));
-        if (i + 1 >= args.size())
             throw EUsageError(Utf8ToAnsi(
-                (u("a opção ") + ShownValue(flag) + u(" precisa de um valor. Veja pedhost report --help.")).toStdString()));
+                (u("argumento inesperado '") + ShownValue(flag) + u("'. Veja pedhost report --help.")).toStdString()));
+        if (i + 1 >= args.size())
+            throw EUsageError(
+                Utf8ToAnsi((u("a opção ") + ShownValue(flag) + u(" precisa de um valor. Veja pedhost report --help."))
+                               .toStdString()));
         const QString value = args[++i];
         if (flag == "--from")
             a.from = CommandLineDate(flag, value);
@@ -86,15 +87,16 @@ BatchArguments ParseBatchArguments(const QStringList& args)
         else if (flag == "--out")
             a.out = QFileInfo(value).absoluteFilePath();
         else
-            throw EUsageError(
-                Utf8ToAnsi((u("opção desconhecida ") + ShownValue(flag) + u(". Veja pedhost report --help.")).toStdString()));
+            throw EUsageError(Utf8ToAnsi(
+                (u("opção desconhecida ") + ShownValue(flag) + u(". Veja pedhost report --help.")).toStdString()));
     }
     if (a.out.isEmpty())
         throw EUsageError(Utf8ToAnsi(u("falta --out ARQUIVO (.pdf, .csv, .html ou .xlsx).").toStdString()));
     // A name that is only an extension (".csv") has no name before it, as one without it has no extension.
     const QFileInfo out(a.out);
     const QString suffix = out.suffix().toLower();
-    if (out.completeBaseName().isEmpty() || (suffix != "pdf" && suffix != "csv" && suffix != "html" && suffix != "xlsx"))
+    if (out.completeBaseName().isEmpty() ||
+        (suffix != "pdf" && suffix != "csv" && suffix != "html" && suffix != "xlsx"))
         throw EUsageError(Utf8ToAnsi((u("--out ") + ShownValue(a.out) +
                                       u(": o arquivo deve ter um nome terminado em .pdf, .csv, .html ou .xlsx."))
                                          .toStdString()));
@@ -140,8 +142,7 @@ int RunBatchReport(const HostSettings& settings, const BatchArguments& a, std::o
                 printFailure(err, {u("A seleção de clientes falhou."), QString::fromStdString(e.what())});
                 return ExitUnusable;
             }
-            err << (u("Cliente não cadastrado: ") + ShownValue(missing) +
-                    u(". Confira os códigos de --clients."))
+            err << (u("Cliente não cadastrado: ") + ShownValue(missing) + u(". Confira os códigos de --clients."))
                        .toStdString()
                 << "\n";
             return ExitCheckFailed;

@@ -126,7 +126,7 @@ QString CommandLineDate(const QString& option, const QString& value)
     const QRegularExpressionMatch m = iso.match(value);
     if (m.hasMatch())
         return m.captured(3) + '/' + m.captured(2) + '/' + m.captured(1);
-    throw EUsageError(
-        Utf8ToAnsi((u("a data '") + ShownValue(value) + u("' de ") + option + u(" não está na forma dd/mm/aaaa nem aaaa-mm-dd."))
-                       .toStdString()));
+    throw EUsageError(Utf8ToAnsi(
+        (u("a data '") + ShownValue(value) + u("' de ") + option + u(" não está na forma dd/mm/aaaa nem aaaa-mm-dd."))
+            .toStdString()));
 }

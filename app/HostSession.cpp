@@ -10,12 +10,15 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QSettings>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -70,14 +73,13 @@ HostSession::HostSession(const HostSettings& settings, TWidgetBackend& backend, 
     }
     // Only the window's first start makes the sample, at the default place; every other run finds a
     // database that is there or says how to make one, and creates nothing.
-    const bool makeSample =
-        settings.CreateIfMissing && settings.Database.Path == HostSettings::DefaultDatabasePath();
+    const bool makeSample = settings.CreateIfMissing && settings.Database.Path == HostSettings::DefaultDatabasePath();
     if (settings.Database.Host.isEmpty() && !makeSample && !QFileInfo::exists(settings.Database.Path))
         throw EDatabaseUnusable(u("O banco de dados ") + settings.Database.Path +
                                     u(" não existe. Crie-o com \"pedhost db init --sample\" (com os dados de exemplo) "
                                       "ou \"pedhost db init\" (tabelas vazias), ou aponte Database/Path em "
                                       "pedhost.ini ou a opção --db para um banco que exista."),
-                                QString());
+                                QString::fromLocal8Bit(std::strerror(ENOENT)));
     if (settings.Database.Kind == DatabaseKind::Firebird)
         EnsureFirebirdLockFolder();
     if (makeSample) {
@@ -101,7 +103,8 @@ HostSession::HostSession(const HostSettings& settings, TWidgetBackend& backend, 
     // Bound to a branch the table lacks, the field is locked on a code no report takes: say so
     // rather than leave the clerk before a locked field.
     if (settings.Bound && (branch.empty() || name.empty()))
-        why = (branch.empty() ? why + " " : u("A filial '") + ToQString(branch) + u("' de Branch/Code não está cadastrada. ")) +
+        why = (branch.empty() ? why + " "
+                              : u("A filial '") + ToQString(branch) + u("' de Branch/Code não está cadastrada. ")) +
               u("O módulo de pedidos está preso a ela (Branch/Bound), então o campo da filial fica bloqueado e os "
                 "relatórios não podem ser emitidos: corrija Branch/Code em pedhost.ini (ou --branch) ou peça ao "
                 "responsável pelo sistema.");
@@ -206,7 +209,8 @@ void HostSession::keepValuesOnClose(TCustomForm* dialog)
         try {
             MakePrivateFolder(QFileInfo(valuesFile_).path());
             QSettings kept(valuesFile_, QSettings::IniFormat);
-            for (const auto& [key, name] : {std::pair{"Dialog/From", "depDtPedIni"}, std::pair{"Dialog/To", "depDtPedFin"}})
+            for (const auto& [key, name] :
+                 {std::pair{"Dialog/From", "depDtPedIni"}, std::pair{"Dialog/To", "depDtPedFin"}})
                 isDate(text(name)) ? kept.setValue(key, text(name)) : kept.remove(key);
             if (lista)
                 kept.setValue("Dialog/Clients", lista->Checked() ? "Lista" : "Todos");

@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QScreen>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 
@@ -40,13 +40,17 @@ MainWindow::MainWindow() : area_(new QMdiArea(this))
     resize(900, 600);
 }
 
+// The area tells of its children going while it is destroyed, after this window's own part is gone.
+MainWindow::~MainWindow() { disconnect(area_, nullptr, this, nullptr); }
+
 void MainWindow::holdSubWindow(QMdiSubWindow* child)
 {
     if (!child)
         return;
     // The window holds the whole child, with the menu and status bars round the area, within the screen.
     const int frame = 2 * area_->frameWidth();
-    QSize needed = child->size() + QSize(frame, frame + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    QSize needed = child->size() +
+                   QSize(frame, frame + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     if (const QScreen* screen = this->screen())
         needed = needed.boundedTo(screen->availableSize());
     setMinimumSize(minimumSize().expandedTo(needed));

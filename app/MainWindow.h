@@ -10,6 +10,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     MainWindow();
+    ~MainWindow() override;
     QMdiArea* Area() const { return area_; }
     void SetSession(HostSession* session) { session_ = session; }
 

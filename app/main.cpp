@@ -156,8 +156,8 @@ int runWindow(const HostSettings& settings, bool openAtStart)
     if (!session->BranchWarning().isEmpty())
         QTimer::singleShot(0, &window, [&] {
             window.statusBar()->showMessage(session->BranchWarning());
-            std::unique_ptr<QMessageBox> box =
-                MakeMessageBox(TMessageKind::Warning, ansi(session->BranchWarning()), &window, AnsiString());
+            std::unique_ptr<QMessageBox> box = MakeMessageBox(TMessageKind::Warning, ansi(session->BranchWarning()),
+                                                              &window, AnsiString());
             box->setWindowTitle(u("Pedidos"));
             box->exec();
         });
