@@ -106,9 +106,18 @@ BatchArguments ParseBatchArguments(const QStringList& args)
 int RunBatchReport(const HostSettings& settings, const BatchArguments& a, std::ostream& out, std::ostream& err)
 {
     BatchBackend backend;
+    // What the picker's handler logs while --clients is picked waits for the outcome: a refused
+    // code is told below in the batch's own words.
+    bool picking = false;
+    std::vector<Failure> pickLog;
     std::unique_ptr<HostSession> opened;
     try {
-        opened = std::make_unique<HostSession>(settings, backend, LogToStandardError);
+        opened = std::make_unique<HostSession>(settings, backend, [&](const QString& text, const QString& detail) {
+            if (picking)
+                pickLog.push_back({text, detail});
+            else
+                LogToStandardError(text, detail);
+        });
     } catch (const std::exception& e) {
         printFailure(err, DescribeFailure(e, u("O banco de dados ou a instalação não pôde ser usado: veja o detalhe "
                                                "abaixo, corrija e tente de novo.")));
@@ -133,12 +142,17 @@ int RunBatchReport(const HostSettings& settings, const BatchArguments& a, std::o
             codes.push_back(Utf8ToAnsi(code.trimmed().toStdString()));
         User::Click(find<TRadioButton>(dialog, "rbtListaCliente"));
         backend.Queue(TAnswer::MakePick(codes));
+        picking = true;
         try {
             User::Click(find<TControl>(dialog, "btnCliente"));
+            picking = false;
         } catch (const EBackendFailure& e) {
+            picking = false;
             // The picker offers only the clients it lists: a code it lacks is refused as a check is.
             const QString missing = unknownClients(dialog, codes);
             if (missing.isEmpty()) {
+                for (const Failure& f : pickLog)
+                    LogToStandardError(f.Text, f.Detail);
                 printFailure(err, {u("A seleção de clientes falhou."), QString::fromStdString(e.what())});
                 return ExitUnusable;
             }
@@ -147,6 +161,8 @@ int RunBatchReport(const HostSettings& settings, const BatchArguments& a, std::o
                 << "\n";
             return ExitCheckFailed;
         }
+        for (const Failure& f : pickLog)
+            LogToStandardError(f.Text, f.Detail);
     }
     backend.Queue(TAnswer::MakeSave(a.out.toStdString()));
     if (backend.Shown.empty() && backend.Failures.empty())
