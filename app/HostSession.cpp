@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlError>
@@ -215,6 +216,7 @@ void HostSession::keepValuesOnClose(TCustomForm* dialog)
             if (lista)
                 kept.setValue("Dialog/Clients", lista->Checked() ? "Lista" : "Todos");
             kept.sync();
+            QFile::setPermissions(valuesFile_, QFile::ReadOwner | QFile::WriteOwner);
             if (kept.status() != QSettings::NoError)
                 logValuesFailure(u("Os valores do diálogo não puderam ser guardados em ") + valuesFile_ + ".",
                                  "QSettings access error");

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -12,6 +13,8 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+
+#include <algorithm>
 
 MainWindow::MainWindow() : area_(new QMdiArea(this))
 {
@@ -23,6 +26,7 @@ MainWindow::MainWindow() : area_(new QMdiArea(this))
     area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(area_, &QMdiArea::subWindowActivated, this, &MainWindow::holdSubWindow);
+    area_->viewport()->installEventFilter(this);
     setCentralWidget(area_);
     QMenu* orders = menuBar()->addMenu(QString::fromUtf8("&Pedidos"));
     QMenu* reports = orders->addMenu(QString::fromUtf8("&Relatórios"));
@@ -54,6 +58,22 @@ void MainWindow::holdSubWindow(QMdiSubWindow* child)
     if (const QScreen* screen = this->screen())
         needed = needed.boundedTo(screen->availableSize());
     setMinimumSize(minimumSize().expandedTo(needed));
+}
+
+// A child the shrinking area would cut is moved back into it, as far as it fits.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == area_->viewport() && event->type() == QEvent::Resize) {
+        const QSize room = area_->viewport()->size();
+        for (QMdiSubWindow* child : area_->subWindowList()) {
+            const QRect r = child->geometry();
+            const QPoint inside(std::max(0, std::min(r.x(), room.width() - r.width())),
+                                std::max(0, std::min(r.y(), room.height() - r.height())));
+            if (inside != r.topLeft())
+                child->move(inside);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::openPartialOrders()

@@ -14,6 +14,9 @@ public:
     QMdiArea* Area() const { return area_; }
     void SetSession(HostSession* session) { session_ = session; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void openPartialOrders();
     void holdSubWindow(QMdiSubWindow* child);
