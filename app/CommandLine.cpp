@@ -23,22 +23,21 @@ const char* const kExitStatuses = "Saída: 0 concluído, 1 uma verificação do 
                                   "130/143 encerrado por SIGINT/SIGTERM.\n";
 
 // --branch as the branch code field would take it typed: blanks round it aside, every character
-// one the field's mask admits at its place, no more than the field holds.
+// one the field's mask admits at its place, no more than the field holds; letters come back in
+// the case the mask gives them.
 QString checkedBranchCode(const QString& value)
 {
     const QString code = value.trimmed();
     const TEditMask mask(kBranchCodeMask);
-    const AnsiString typed = Utf8ToAnsi(code.toStdString());
+    AnsiString typed = Utf8ToAnsi(code.toStdString());
     bool fits = !code.isEmpty() && typed.size() <= mask.Length();
-    for (size_t i = 0; fits && i < typed.size(); ++i) {
-        char ch = typed[i];
-        fits = mask.Accepts(i, ch);
-    }
+    for (size_t i = 0; fits && i < typed.size(); ++i)
+        fits = mask.Accepts(i, typed[i]);
     if (!fits)
         throw EUsageError(Utf8ToAnsi((u("--branch '") + ShownValue(value) +
                                       u("' não é um código de filial: até 4 letras ou dígitos, como 2 ou 0002."))
                                          .toStdString()));
-    return code;
+    return QString::fromStdString(AnsiToUtf8(typed));
 }
 
 } // namespace

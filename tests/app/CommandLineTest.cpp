@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "AppFixture.h"
 
 #include <QDir>
@@ -84,6 +85,16 @@ TEST_F(CommandLineTest, ExitStatusesSayWhatHappened)
     }
     for (const char* stray : {".csv", ".csv.pdf", "data/ped03400"})
         EXPECT_FALSE(QFileInfo::exists(PathOf(stray))) << stray;
+}
+
+// --branch takes what the branch field takes typed, in the case the field gives it.
+TEST(ParseCommandLine, BranchCodesAreTakenAsTheFieldTakesThemTyped)
+{
+    const std::pair<const char*, const char*> taken[] = {{"2", "2"}, {" 0003 ", "0003"}, {"ab1", "AB1"}};
+    for (const auto& [given, code] : taken)
+        EXPECT_EQ(ParseCommandLine({"report", "--branch", u(given)}).BranchCode, u(code)) << given;
+    for (const char* refused : {"-1", "2!", "00001", "1 2", "   "})
+        EXPECT_THROW(ParseCommandLine({"report", "--branch", u(refused)}), EUsageError) << refused;
 }
 
 // A huge value is named in a message of its own size, not echoed whole.
