@@ -1,6 +1,7 @@
 #include "BatchReport.h"
 
 #include "CommandLine.h"
+#include "DB.h"
 #include "HeadlessBackend.h"
 #include "HostSession.h"
 #include "StdCtrls.h"
@@ -20,31 +21,10 @@ public:
     std::vector<AnsiString> Shown;
     std::vector<Failure> Failures;
     std::vector<AnsiString> Saved;
-    std::vector<AnsiString> Clients; // the codes of --clients
     void ShowMessage(TMessageKind, const AnsiString& text) override { Shown.push_back(text); }
     void ShowFailure(const AnsiString& text, const AnsiString& detail) override
     {
         Failures.push_back({QString::fromStdString(AnsiToUtf8(text)), QString::fromStdString(AnsiToUtf8(detail))});
-    }
-    // A code the client table lacks is refused as the picker would never offer it.
-    std::optional<std::vector<size_t>> PickRows(const TPickerRequest& request) override
-    {
-        try {
-            return THeadlessBackend::PickRows(request);
-        } catch (const EBackendFailure&) {
-            TakeFailure(); // answered here: no failure of the session's
-            std::set<AnsiString> known;
-            for (size_t r = 0; r < request.Rows->FetchedRows(); ++r)
-                known.insert(request.Rows->Key(r));
-            AnsiString missing;
-            for (const AnsiString& code : Clients)
-                if (!known.count(code))
-                    missing += (missing.empty() ? "" : ", ") + code;
-            Shown.push_back(Utf8ToAnsi((u("Cliente não cadastrado: ") + QString::fromStdString(AnsiToUtf8(missing)) +
-                                        u(". Confira os códigos de --clients."))
-                                           .toStdString()));
-            return std::nullopt;
-        }
     }
     void ReportSaved(const TReportDocument& d, const AnsiString& path) override
     {
@@ -59,6 +39,21 @@ template <typename T> T* find(TCustomForm* dialog, const char* name)
     if (!c)
         throw EInvalidOperation(AnsiString("the dialog has no ") + name);
     return c;
+}
+
+// The codes of --clients that the client list, as the picker read it, lacks.
+QString unknownClients(TCustomForm* dialog, const std::vector<AnsiString>& codes)
+{
+    TField* code = find<TField>(dialog, "qryClienteCDCLIENTE");
+    std::set<AnsiString> known;
+    if (TDataSet* rows = code->DataSet(); rows && rows->Active())
+        for (rows->First(); !rows->Eof(); rows->Next())
+            known.insert(code->AsString());
+    QStringList missing;
+    for (const AnsiString& c : codes)
+        if (!known.count(c))
+            missing << QString::fromStdString(AnsiToUtf8(c));
+    return missing.join(", ");
 }
 
 void printFailure(std::ostream& err, const Failure& f)
@@ -76,11 +71,12 @@ BatchArguments ParseBatchArguments(const QStringList& args)
     for (int i = 0; i < args.size(); ++i) {
         const QString& flag = args[i];
         if (!flag.startsWith("--"))
-            throw EUsageError(
-                Utf8ToAnsi((u("argumento inesperado '") + flag + u("'. Veja pedhost report --help.")).toStdString()));
-        if (i + 1 >= args.size())
             throw EUsageError(Utf8ToAnsi(
-                (u("a opção ") + flag + u(" precisa de um valor. Veja pedhost report --help.")).toStdString()));
+                (u("argumento inesperado '") + ShownValue(flag) + u("'. Veja pedhost report --help.")).toStdString()));
+        if (i + 1 >= args.size())
+            throw EUsageError(
+                Utf8ToAnsi((u("a opção ") + ShownValue(flag) + u(" precisa de um valor. Veja pedhost report --help."))
+                               .toStdString()));
         const QString value = args[++i];
         if (flag == "--from")
             a.from = CommandLineDate(flag, value);
@@ -91,24 +87,37 @@ BatchArguments ParseBatchArguments(const QStringList& args)
         else if (flag == "--out")
             a.out = QFileInfo(value).absoluteFilePath();
         else
-            throw EUsageError(
-                Utf8ToAnsi((u("opção desconhecida ") + flag + u(". Veja pedhost report --help.")).toStdString()));
+            throw EUsageError(Utf8ToAnsi(
+                (u("opção desconhecida ") + ShownValue(flag) + u(". Veja pedhost report --help.")).toStdString()));
     }
     if (a.out.isEmpty())
         throw EUsageError(Utf8ToAnsi(u("falta --out ARQUIVO (.pdf, .csv, .html ou .xlsx).").toStdString()));
-    const QString suffix = QFileInfo(a.out).suffix().toLower();
-    if (suffix != "pdf" && suffix != "csv" && suffix != "html" && suffix != "xlsx")
-        throw EUsageError(Utf8ToAnsi(
-            (u("--out ") + a.out + u(": o arquivo deve terminar em .pdf, .csv, .html ou .xlsx.")).toStdString()));
+    // A name that is only an extension (".csv") has no name before it, as one without it has no extension.
+    const QFileInfo out(a.out);
+    const QString suffix = out.suffix().toLower();
+    if (out.completeBaseName().isEmpty() ||
+        (suffix != "pdf" && suffix != "csv" && suffix != "html" && suffix != "xlsx"))
+        throw EUsageError(Utf8ToAnsi((u("--out ") + ShownValue(a.out) +
+                                      u(": o arquivo deve ter um nome terminado em .pdf, .csv, .html ou .xlsx."))
+                                         .toStdString()));
     return a;
 }
 
 int RunBatchReport(const HostSettings& settings, const BatchArguments& a, std::ostream& out, std::ostream& err)
 {
     BatchBackend backend;
+    // What the picker's handler logs while --clients is picked waits for the outcome: a refused
+    // code is told below in the batch's own words.
+    bool picking = false;
+    std::vector<Failure> pickLog;
     std::unique_ptr<HostSession> opened;
     try {
-        opened = std::make_unique<HostSession>(settings, backend, LogToStandardError);
+        opened = std::make_unique<HostSession>(settings, backend, [&](const QString& text, const QString& detail) {
+            if (picking)
+                pickLog.push_back({text, detail});
+            else
+                LogToStandardError(text, detail);
+        });
     } catch (const std::exception& e) {
         printFailure(err, DescribeFailure(e, u("O banco de dados ou a instalação não pôde ser usado: veja o detalhe "
                                                "abaixo, corrija e tente de novo.")));
@@ -132,9 +141,28 @@ int RunBatchReport(const HostSettings& settings, const BatchArguments& a, std::o
         for (const QString& code : a.clients.split(',', Qt::SkipEmptyParts))
             codes.push_back(Utf8ToAnsi(code.trimmed().toStdString()));
         User::Click(find<TRadioButton>(dialog, "rbtListaCliente"));
-        backend.Clients = codes;
         backend.Queue(TAnswer::MakePick(codes));
-        User::Click(find<TControl>(dialog, "btnCliente"));
+        picking = true;
+        try {
+            User::Click(find<TControl>(dialog, "btnCliente"));
+            picking = false;
+        } catch (const EBackendFailure& e) {
+            picking = false;
+            // The picker offers only the clients it lists: a code it lacks is refused as a check is.
+            const QString missing = unknownClients(dialog, codes);
+            if (missing.isEmpty()) {
+                for (const Failure& f : pickLog)
+                    LogToStandardError(f.Text, f.Detail);
+                printFailure(err, {u("A seleção de clientes falhou."), QString::fromStdString(e.what())});
+                return ExitUnusable;
+            }
+            err << (u("Cliente não cadastrado: ") + ShownValue(missing) + u(". Confira os códigos de --clients."))
+                       .toStdString()
+                << "\n";
+            return ExitCheckFailed;
+        }
+        for (const Failure& f : pickLog)
+            LogToStandardError(f.Text, f.Detail);
     }
     backend.Queue(TAnswer::MakeSave(a.out.toStdString()));
     if (backend.Shown.empty() && backend.Failures.empty())

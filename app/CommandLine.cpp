@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 #include "DbCommand.h"
+#include "EditMask.h"
+#include "HostSettings.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -20,6 +22,24 @@ const char* const kExitStatuses = "Saída: 0 concluído, 1 uma verificação do 
                                   "3 o banco de dados ou um arquivo não pôde ser usado; "
                                   "130/143 encerrado por SIGINT/SIGTERM.\n";
 
+// --branch as the branch code field would take it typed: blanks round it aside, every character
+// one the field's mask admits at its place, no more than the field holds; letters come back in
+// the case the mask gives them.
+QString checkedBranchCode(const QString& value)
+{
+    const QString code = value.trimmed();
+    const TEditMask mask(kBranchCodeMask);
+    AnsiString typed = Utf8ToAnsi(code.toStdString());
+    bool fits = !code.isEmpty() && typed.size() <= mask.Length();
+    for (size_t i = 0; fits && i < typed.size(); ++i)
+        fits = mask.Accepts(i, typed[i]);
+    if (!fits)
+        throw EUsageError(Utf8ToAnsi((u("--branch '") + ShownValue(value) +
+                                      u("' não é um código de filial: até 4 letras ou dígitos, como 2 ou 0002."))
+                                         .toStdString()));
+    return QString::fromStdString(AnsiToUtf8(typed));
+}
+
 } // namespace
 
 CommandLine ParseCommandLine(QStringList args)
@@ -35,8 +55,8 @@ CommandLine ParseCommandLine(QStringList args)
         }
     auto value = [&](int i) {
         if (i + 1 >= args.size() || args[i + 1].isEmpty())
-            throw EUsageError(
-                Utf8ToAnsi((u("a opção ") + args[i] + u(" precisa de um valor. Veja pedhost --help.")).toStdString()));
+            throw EUsageError(Utf8ToAnsi(
+                (u("a opção ") + ShownValue(args[i]) + u(" precisa de um valor. Veja pedhost --help.")).toStdString()));
         return args[i + 1];
     };
     for (int i = 0; i < args.size();) {
@@ -57,7 +77,7 @@ CommandLine ParseCommandLine(QStringList args)
             else if (a == "--reports")
                 c.ReportDirectory = QFileInfo(v).absoluteFilePath();
             else
-                c.BranchCode = v;
+                c.BranchCode = checkedBranchCode(v);
             args.remove(i, 2);
         } else {
             ++i;
@@ -105,7 +125,7 @@ QString CommandLineDate(const QString& option, const QString& value)
     const QRegularExpressionMatch m = iso.match(value);
     if (m.hasMatch())
         return m.captured(3) + '/' + m.captured(2) + '/' + m.captured(1);
-    throw EUsageError(
-        Utf8ToAnsi((u("a data '") + value + u("' de ") + option + u(" não está na forma dd/mm/aaaa nem aaaa-mm-dd."))
-                       .toStdString()));
+    throw EUsageError(Utf8ToAnsi(
+        (u("a data '") + ShownValue(value) + u("' de ") + option + u(" não está na forma dd/mm/aaaa nem aaaa-mm-dd."))
+            .toStdString()));
 }

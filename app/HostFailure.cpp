@@ -13,6 +13,14 @@ Failure DescribeFailure(const std::exception& e, const QString& fallback)
     return {fallback, message};
 }
 
+QString ShownValue(const QString& value)
+{
+    constexpr qsizetype kShown = 200;
+    if (value.size() <= kShown)
+        return value;
+    return value.left(kShown - 3) + QString::fromUtf8("... (%1 caracteres)").arg(value.size());
+}
+
 void LogToStandardError(const QString& text, const QString& detail)
 {
     std::cerr << "pedhost: " << text.toStdString() << "\n";

@@ -30,6 +30,9 @@ struct Failure {
 // be used) keeps it; any other gets the fallback sentence, and its message becomes the detail.
 Failure DescribeFailure(const std::exception& e, const QString& fallback);
 
+// A value of the user's as a message quotes it: a huge one is cut short, with its length.
+QString ShownValue(const QString& value);
+
 // The host's log: "pedhost: text" on standard error, "Detalhes: detail" on the next line.
 using HostLog = std::function<void(const QString& text, const QString& detail)>;
 void LogToStandardError(const QString& text, const QString& detail);

@@ -24,6 +24,12 @@ public:
     HostSession& operator=(const HostSession&) = delete;
 
     bool DatabaseCreated() const { return databaseCreated_; }
+    // Why the branch field is locked on a branch the dialog cannot use (bound to a code that is no
+    // branch); empty when all is well. Logged at start as well.
+    const QString& BranchWarning() const { return branchWarning_; }
+    // Interface/RememberValues: each new dialog gets the dates and client choice its last one was
+    // closed with, kept in file, as typing and clicking would give them.
+    void RememberValuesIn(const QString& file) { valuesFile_ = file; }
     // The menu entry: loads the package on first use and calls its IniProc, through the dispatch.
     void OpenDialog();
     TCustomForm* Dialog() const;
@@ -33,10 +39,14 @@ public:
 
 private:
     void loadPackage();
+    void restoreValues(TCustomForm* dialog);
+    void keepValuesOnClose(TCustomForm* dialog);
 
     std::vector<HMODULE> hostPackages_;
     std::unique_ptr<TApplicationScope> scope_;
     bool databaseCreated_ = false;
+    QString branchWarning_;
+    QString valuesFile_;
     HMODULE package_ = nullptr;
     void (*iniProc_)() = nullptr;
     bool* boIdCriado_ = nullptr;

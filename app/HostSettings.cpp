@@ -11,6 +11,12 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -27,6 +33,78 @@ constexpr QFile::Permissions kOwnerOnlyFolder = kOwnerOnlyFile | QFile::ExeOwner
                             "abra o programa de novo.")),
                      ansi(why));
 }
+
+// Only a plain file is read: a FIFO would hold the start for ever, a device feed it anything. The
+// type is taken from the file opened without waiting, so no writer is waited for.
+void checkPlainFile(const QString& file)
+{
+    const QByteArray path = QFile::encodeName(file);
+    struct stat st = {};
+    if (::stat(path.constData(), &st) != 0)
+        unreadable(file, QString::fromLocal8Bit(std::strerror(errno)));
+    if (S_ISDIR(st.st_mode))
+        unreadable(file, "is a directory");
+    if (S_ISREG(st.st_mode)) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            unreadable(file, QString::fromLocal8Bit(std::strerror(errno)));
+        const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        ::close(fd);
+        if (plain)
+            return;
+    }
+    unreadable(file, "not a regular file (a FIFO, a socket or a device)");
+}
+
+// Each key has a type; a value not of it stops the start, naming the file, the key and the value.
+class TypedValues {
+public:
+    TypedValues(const QSettings& ini, const QString& file) : ini_(ini), file_(file) {}
+
+    QString Text(const char* key, const QString& fallback = {}) const
+    {
+        const QVariant v = ini_.value(key);
+        if (!v.isValid())
+            return fallback;
+        // The INI format splits an unquoted value at its commas.
+        if (v.typeId() == QMetaType::QStringList)
+            refuse(key, v.toStringList().join(','), u("um texto (um valor com vírgula vai entre aspas)"));
+        return v.toString();
+    }
+    bool Flag(const char* key, bool fallback) const
+    {
+        const QString v = Text(key).trimmed();
+        if (v.isEmpty())
+            return fallback;
+        if (v.compare("true", Qt::CaseInsensitive) == 0 || v == "1")
+            return true;
+        if (v.compare("false", Qt::CaseInsensitive) == 0 || v == "0")
+            return false;
+        refuse(key, v, u("true nem false"));
+    }
+    int Number(const char* key, int fallback, int lowest, int highest) const
+    {
+        const QString v = Text(key).trimmed();
+        if (v.isEmpty())
+            return fallback;
+        bool ok = false;
+        const int n = v.toInt(&ok);
+        if (!ok || n < lowest || n > highest)
+            refuse(key, v, u("um número inteiro de %1 a %2").arg(lowest).arg(highest));
+        return n;
+    }
+    [[noreturn]] void refuse(const char* key, const QString& value, const QString& expected) const
+    {
+        const QString shown = ShownValue(value);
+        throw EConvertError(ansi(u("Em ") + file_ + u(", o valor '") + shown + u("' de ") + key + u(" não é ") +
+                                 expected + u(": corrija o valor ou apague a linha.")),
+                            ansi(QString(key) + "=" + shown));
+    }
+
+private:
+    const QSettings& ini_;
+    QString file_;
+};
 
 // The first run's file: a folder and a file of the user's own, as they may hold a password.
 void writeFirstFile(const QString& file)
@@ -97,12 +175,7 @@ HostSettings HostSettings::Load(const QString& file)
     const QFileInfo info(file);
     if (!info.exists() && !info.isSymLink())
         writeFirstFile(file);
-    else if (info.isDir())
-        unreadable(file, "is a directory");
-    QFile probe(file);
-    if (!probe.open(QIODevice::ReadOnly))
-        unreadable(file, probe.errorString());
-    probe.close();
+    checkPlainFile(file);
     QSettings ini(file, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)
         unreadable(file, ini.status() == QSettings::FormatError ? "format error" : "access error");
@@ -110,34 +183,41 @@ HostSettings HostSettings::Load(const QString& file)
     if (ini.contains("Database/Password") &&
         (info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)))
         QFile::setPermissions(file, kOwnerOnlyFile);
+    const TypedValues values(ini, file);
     // A path left empty ("Path=") means the default, as a line left out does: there is no
     // database at "".
-    s.Database.Path = ini.value("Database/Path").toString();
+    s.Database.Path = values.Text("Database/Path");
     if (s.Database.Path.isEmpty())
         s.Database.Path = DefaultDatabasePath();
-    const QString kind = ini.value("Database/Kind").toString().toLower();
-    if (kind == "firebird")
+    const QString kind = values.Text("Database/Kind").trimmed();
+    if (kind.compare("firebird", Qt::CaseInsensitive) == 0)
         s.Database.Kind = DatabaseKind::Firebird;
-    else if (kind == "sqlite")
+    else if (kind.compare("sqlite", Qt::CaseInsensitive) == 0)
         s.Database.Kind = DatabaseKind::SQLite;
     else if (kind.isEmpty())
         s.Database.Kind = DatabaseKindForPath(s.Database.Path);
     else
-        throw EConvertError(ansi(u("Em ") + file + u(", Database/Kind '") + kind +
-                                 u("' não é firebird nem sqlite: corrija o valor ou apague a linha.")),
-                            ansi("Database/Kind=" + kind));
-    s.Database.Host = ini.value("Database/Host").toString();
-    s.Database.Port = ini.value("Database/Port", 0).toInt();
-    s.Database.User = ini.value("Database/User", "SYSDBA").toString();
+        values.refuse("Database/Kind", kind, u("firebird nem sqlite"));
+    s.Database.Host = values.Text("Database/Host");
+    s.Database.Port = values.Number("Database/Port", 0, 1, 65535);
+    s.Database.User = values.Text("Database/User", "SYSDBA");
     // The password comes from the environment or the settings file, never from the program.
     const QByteArray envPassword = qgetenv("PED_DB_PASSWORD");
     s.Database.Password = !envPassword.isEmpty() ? QString::fromUtf8(envPassword)
-                                                 : ini.value("Database/Password", "masterkey").toString();
-    s.BranchCode = StoredBranchCode(ini.value("Branch/Code", "0001").toString());
-    s.Bound = ini.value("Branch/Bound", false).toBool();
-    s.ReportDirectory = ini.value("Reports/Directory", DefaultReportDirectory()).toString();
-    s.Language = ini.value("Interface/Language").toString();
+                                                 : values.Text("Database/Password", "masterkey");
+    s.DatabaseTimeout = values.Number("Database/Timeout", s.DatabaseTimeout, 1, 86400);
+    s.BranchCode = StoredBranchCode(values.Text("Branch/Code", "0001"));
+    s.Bound = values.Flag("Branch/Bound", false);
+    s.ReportDirectory = values.Text("Reports/Directory", DefaultReportDirectory());
+    s.Language = values.Text("Interface/Language");
+    s.EnterMovesFocus = values.Flag("Interface/EnterMovesFocus", s.EnterMovesFocus);
+    s.RememberValues = values.Flag("Interface/RememberValues", s.RememberValues);
     return s;
+}
+
+QString HostSettings::RememberedValuesFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/ped03400/dialog-values.ini";
 }
 
 void HostSettings::ApplyCommandLine(const CommandLine& line)

@@ -147,9 +147,20 @@ int runWindow(const HostSettings& settings, bool openAtStart)
         QCoreApplication::exit(SignalExitStatus(signal));
     });
     window.SetSession(session.get());
+    if (settings.RememberValues)
+        session->RememberValuesIn(HostSettings::RememberedValuesFile());
     window.show();
     if (session->DatabaseCreated())
         window.statusBar()->showMessage(u("Banco de dados de exemplo criado em ") + settings.Database.Path);
+    // Once the window stands: a branch the dialog cannot use is explained, in the status bar and a message.
+    if (!session->BranchWarning().isEmpty())
+        QTimer::singleShot(0, &window, [&] {
+            window.statusBar()->showMessage(session->BranchWarning());
+            std::unique_ptr<QMessageBox> box = MakeMessageBox(TMessageKind::Warning, ansi(session->BranchWarning()),
+                                                              &window, AnsiString());
+            box->setWindowTitle(u("Pedidos"));
+            box->exec();
+        });
     if (openAtStart)
         QTimer::singleShot(0, &window, [&] { session->OpenDialog(); });
     const int status = QApplication::exec();
@@ -184,7 +195,8 @@ int main(int argc, char** argv)
         if (line.Mode == HostMode::Report)
             batch = ParseBatchArguments(line.Rest);
         else if (line.Mode == HostMode::Window && !line.Rest.isEmpty())
-            throw EUsageError(ansi(u("argumento desconhecido '") + line.Rest.first() + u("'. Veja pedhost --help.")));
+            throw EUsageError(
+                ansi(u("argumento desconhecido '") + ShownValue(line.Rest.first()) + u("'. Veja pedhost --help.")));
     } catch (const EUsageError& e) {
         return usageError(e);
     }
@@ -236,6 +248,9 @@ int main(int argc, char** argv)
                                u(" não foram encontradas (Interface/Language); os diálogos do Qt seguem em ") +
                                InterfaceLanguage(QString()) + ".",
                            why);
+    // Batch and scripted runs never invent data: a missing database is theirs to be told about.
+    if (line.Mode != HostMode::Window)
+        settings.CreateIfMissing = false;
     switch (line.Mode) {
     case HostMode::Report: return RunBatchReport(settings, batch, std::cout, std::cerr);
     case HostMode::Script: return runScript(settings, line.Rest);
