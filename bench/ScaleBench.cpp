@@ -118,21 +118,6 @@ private:
 
 std::unique_ptr<ScaleEnvironment> environment;
 
-double residentMiB()
-{
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-// Freed memory goes back to the system, so that each measure of growth starts from the same place.
-double settledResidentMiB()
-{
-    ::malloc_trim(0);
-    return residentMiB();
-}
-
 // As the client button does it: closed, then every client.
 // inBackground: as the window's picker opens it (on a thread and a connection of its own).
 void openClients(TADOIBQuery& query, const AnsiString& list, const AnsiString& all, bool inBackground = false)
@@ -221,7 +206,7 @@ void MarkAllClients(benchmark::State& state)
         size_t fetched = 0;
         for (auto _ : state) {
             state.PauseTiming();
-            const double before = settledResidentMiB();
+            const double before = SettledResidentMiB();
             state.ResumeTiming();
 
             openClients(query, "", "T", state.range(0) == 1);
@@ -229,11 +214,11 @@ void MarkAllClients(benchmark::State& state)
             fetched = markAllAndConfirm(rows);
 
             state.PauseTiming();
-            const double holding = residentMiB();
+            const double holding = ResidentMiB();
             growth = std::max(growth, holding - before);
             data = dataMiB(*query.Query());
             query.Close();
-            held = std::max(held, holding - settledResidentMiB());
+            held = std::max(held, holding - SettledResidentMiB());
             state.ResumeTiming();
         }
         state.counters["rows"] = static_cast<double>(fetched);
@@ -262,7 +247,7 @@ void ReportPed03400(benchmark::State& state)
         size_t rows = 0, pages = 0;
         for (auto _ : state) {
             state.PauseTiming();
-            const double before = settledResidentMiB();
+            const double before = SettledResidentMiB();
             state.ResumeTiming();
 
             std::optional<TReportDocument> document = designer.Run(kReportDefinition);
@@ -270,7 +255,7 @@ void ReportPed03400(benchmark::State& state)
             pages = document->PageCount();
 
             state.PauseTiming();
-            growth = std::max(growth, residentMiB() - before);
+            growth = std::max(growth, ResidentMiB() - before);
             document.reset();
             state.ResumeTiming();
         }
@@ -341,7 +326,6 @@ END_CLASS
 const DatabaseSettings& ScaleSettings() { return environment->Settings(); }
 TADOIBQuery& ScaleClientQuery() { return environment->Cliente(); }
 TReportDesignerDialog& ScaleDesigner() { return environment->Designer(); }
-double ResidentMiB() { return residentMiB(); }
 
 size_t ReadRaw(QSqlDatabase& db, const AnsiString& text, const std::map<AnsiString, QVariant>& values, size_t limit)
 {
@@ -363,7 +347,6 @@ size_t ReadRaw(QSqlDatabase& db, const AnsiString& text, const std::map<AnsiStri
     }
     return rows;
 }
-double SettledResidentMiB() { return settledResidentMiB(); }
 
 RawConnection::RawConnection(const QString& name) : name_(name), db_(OpenDatabase(ScaleSettings(), name)) {}
 RawConnection::~RawConnection()

@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "DialogObjects.h"
 #include "Qrdesign.h"
+#include "ResidentMemory.h"
 
 #include <QSqlDatabase>
 #include <QVariant>
@@ -17,7 +18,6 @@
 const DatabaseSettings& ScaleSettings();
 TADOIBQuery& ScaleClientQuery();
 TReportDesignerDialog& ScaleDesigner();
-double ResidentMiB();
 // A text run raw on a forward-only QSqlQuery, its values bound in marker order, every value of
 // up to limit rows read (all when 0): what the database and its driver take. The rows read.
 size_t ReadRaw(QSqlDatabase& db, const AnsiString& text, const std::map<AnsiString, QVariant>& values,
@@ -42,5 +42,3 @@ private:
 };
 // The Ped03400 report's query as Firebird runs it (its IB text), from data/reports.
 AnsiString ReportQueryText();
-// After handing freed memory back to the system, so each measure starts from the same place.
-double SettledResidentMiB();
