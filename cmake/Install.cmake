@@ -39,6 +39,10 @@ endforeach()
 install(FILES ${PED_PACKAGING_DIR}/icons/ped03400.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES ${PED_PACKAGING_DIR}/pedhost.1 DESTINATION share/man/man1)
 
+# Installing and packaging take what is built, as cmake --install always does: cpack would
+# otherwise build every target first, the tests and benchmarks too. Build pedhost, then cpack.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 # The Debian package. Its dependencies are what dpkg-shlibdeps finds in the linked libraries, plus
 # what is loaded at run time: the embedded Firebird engine, Qt's database drivers and translations.
 set(CPACK_GENERATOR DEB)

@@ -50,6 +50,20 @@ for size in 16 22 24 32 48 64 128 256; do
     file "$icon" | grep "PNG image data, $size x $size" >/dev/null || fail "$icon is no ${size}x${size} PNG"
 done
 
+step "Debian package"
+(cd "$build" && cpack -G DEB -B "$work/package") >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack -G DEB"; }
+deb="$(echo "$work"/package/ped03400_*_*.deb)"
+[[ -f "$deb" ]] || fail "cpack made no ped03400_*.deb"
+depends="$(dpkg-deb -f "$deb" Depends)"
+depends_names="$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')"
+# Loaded at run time, so the package names them; the linked libraries come from shlibdeps.
+for needed in firebird3.0-server-core qt6-translations-l10n libqt6sql6-ibase libqt6sql6-sqlite libqt6widgets6 \
+    libfbclient2; do
+    grep -qx "$needed" <<<"$depends_names" || fail "the package does not depend on $needed: $depends"
+done
+diff <(cd "$prefix" && find . -not -type d | sort) <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./usr/|./|' | sort) >&2 ||
+    fail "the package holds other files than the install"
+
 step "the copy and its build removed"
 rm -rf "$copy" "$build"
 # Nothing installed may name the tree it was built from.
