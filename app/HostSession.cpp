@@ -1,5 +1,6 @@
 #include "HostSession.h"
 
+#include "DataFolder.h"
 #include "DtmDBGeral.h"
 #include "Forms.h"
 #include "Orvalis.h"
@@ -45,14 +46,7 @@ AnsiString branchName(TdtmDBGeral* module, const AnsiString& code)
     return query.next() ? TrimRight(FromQString(query.value(0).toString())) : AnsiString();
 }
 
-// The help pages: beside the program when installed, else the source tree's.
-QString helpDirectory()
-{
-    const QString installed = QCoreApplication::applicationDirPath() + "/../share/ped03400/help";
-    if (QFileInfo::exists(installed))
-        return QDir::cleanPath(installed);
-    return QStringLiteral(PED_DATA_DIR "/help");
-}
+QString helpDirectory() { return DataFolder("help"); }
 } // namespace
 
 HostSession::HostSession(const HostSettings& settings, TWidgetBackend& backend, HostLog log)

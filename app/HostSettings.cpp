@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "Consiste.h"
+#include "DataFolder.h"
 #include "Exceptions.h"
 
 #include <QCoreApplication>
@@ -147,14 +148,7 @@ QString HostSettings::DefaultDatabasePath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/ped03400/pedidos.fdb";
 }
 
-QString HostSettings::DefaultReportDirectory()
-{
-    // Beside the program when installed, else the source tree's report folder.
-    const QString installed = QCoreApplication::applicationDirPath() + "/../share/ped03400/reports";
-    if (QFileInfo::exists(installed))
-        return QDir::cleanPath(installed);
-    return QStringLiteral(PED_DATA_DIR "/reports");
-}
+QString HostSettings::DefaultReportDirectory() { return DataFolder("reports"); }
 
 DatabaseKind DatabaseKindForPath(const QString& path)
 {

@@ -1,6 +1,7 @@
 // Makes the README's pictures: the main window with the dialog, the search list, the picker and a
 // preview, on a fresh sample database. Run under a display (scripts/screenshots.sh uses Xvfb).
 //   pedhost_screenshots OUTDIR
+#include "DataFolder.h"
 #include "Database.h"
 #include "HostSession.h"
 #include "MainWindow.h"
@@ -46,7 +47,7 @@ int main(int argc, char** argv)
     HostSettings settings;
     settings.Database.Kind = DatabaseKind::Firebird;
     settings.Database.Path = data.filePath("pedidos.fdb");
-    settings.ReportDirectory = QStringLiteral(PED_DATA_DIR "/reports");
+    settings.ReportDirectory = DataFolder("reports");
 
     MainWindow window;
     TQtBackend backend(window.Area());
