@@ -59,8 +59,10 @@ public:
         QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE", name_);
         database.setDatabaseName(settings.Path);
         database.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
-        if (!database.open() || !QSqlQuery(database).exec("BEGIN EXCLUSIVE")) {
-            const QString error = database.lastError().text();
+        QSqlQuery begin(database);
+        if (!database.open() || !begin.exec("BEGIN EXCLUSIVE")) {
+            const QString error = database.isOpen() ? begin.lastError().text() : database.lastError().text();
+            begin = QSqlQuery();
             database.close();
             database = {};
             QSqlDatabase::removeDatabase(name_);
@@ -169,7 +171,9 @@ int ordersIn(const DatabaseSettings& settings)
 bool mayReplace(const DatabaseSettings& settings, const InitOptions& options, int orders)
 {
     refuseUnwritable(settings.Path);
-    { ExclusiveHold probe(settings); }
+    {
+        ExclusiveHold probe(settings);
+    }
     return !options.ConfirmReplace || options.ConfirmReplace(whereOf(settings.Path), orders);
 }
 
