@@ -167,13 +167,10 @@ int ordersIn(const DatabaseSettings& settings)
     return orders;
 }
 
-// Before anything is built: the replaced file must be ours to write, idle, and its owner must agree.
+// Before anything is built: the replaced file must be idle, and its owner must agree.
 bool mayReplace(const DatabaseSettings& settings, const InitOptions& options, int orders)
 {
-    refuseUnwritable(settings.Path);
-    {
-        ExclusiveHold probe(settings);
-    }
+    ExclusiveHold{settings}; // released at once: only a check, taken again before the replacement
     return !options.ConfirmReplace || options.ConfirmReplace(whereOf(settings.Path), orders);
 }
 
@@ -188,6 +185,8 @@ void buildLocalFile(const DatabaseSettings& settings, const InitOptions& options
                                    "Crie a pasta ou escolha outro caminho.")
                      .arg(where, QDir::toNativeSeparators(target.absolutePath())));
     const bool replacing = options.Force && target.exists();
+    if (replacing)
+        refuseUnwritable(settings.Path); // never a change of its rights to get our way
     if (replacing && !mayReplace(settings, options, ordersIn(settings))) {
         result.Declined = true;
         return;
