@@ -67,7 +67,7 @@ struct InitResult {
     bool CreatedFile = false; // a new file (or a new database on the server) was made
     bool Replaced = false;    // an existing database was replaced (Force)
     bool Declined = false;    // ConfirmReplace said no: nothing was changed
-    QString Backup;           // the copy of the replaced local file, beside it
+    QString Backup;           // the copy of the replaced database, beside it (on a server, on its disk)
     int Branches = 0, Clients = 0, Orders = 0, Items = 0;
 };
 // Puts the schema (and on Firebird the routines PARAM and INSTR), and with Sample the sample data,
@@ -78,7 +78,8 @@ struct InitResult {
 // never destroys data by surprise: a database in use (another program attached; on SQLite, a lock)
 // or a file the user may not write is refused, ConfirmReplace is asked, and a local file is copied
 // to <file>.bak-AAAAMMDD-HHMMSS while no one can attach, then replaced by the new one; on a server
-// the tables and routines are dropped and made again. On a server a database that cannot be opened
+// the engine backs the database up to the same name on its disk, then the tables and routines are
+// dropped and made again. On a server a database that cannot be opened
 // is created. Failures throw EDatabaseUnusable.
 InitResult InitializeDatabase(const DatabaseSettings& settings, const InitOptions& options);
 

@@ -313,6 +313,18 @@ InitResult initializeOnServer(const DatabaseSettings& settings, const InitOption
                 !options.ConfirmReplace(DatabaseTarget(settings), CountRows(database, "PEDIDO"))) {
                 result.Declined = true;
             } else {
+                // The engine's backup, beside the database on the server's disk (gbak -c restores it).
+                const QString backup = settings.Path + ".bak-" +
+                                       QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+                try {
+                    BackUpOnServer(settings, backup);
+                } catch (const EDatabaseError& e) {
+                    Unusable(QString::fromUtf8("Não foi possível guardar uma cópia do banco de dados %1 antes de "
+                                               "substituí-lo; nada foi alterado.")
+                                 .arg(DatabaseTarget(settings)),
+                             FromAnsiText(e.Message()));
+                }
+                result.Backup = backup;
                 dropObjects(database, settings);
                 result.Replaced = true;
             }
