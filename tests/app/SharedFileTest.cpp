@@ -71,15 +71,15 @@ TEST_F(SharedFileTest, SixteenProcessesFromSeparateHomesReadOneFileAlikeForTenRo
         for (int i = 0; i < kProcesses; ++i) {
             const QString home = PathOf(QString("home-%1").arg(i));
             QDir().mkpath(home);
-            commands.push_back({{HostProgram(), "report", "--db", DatabasePath(), "--reports", ReportDirectory(),
-                                 "--branch", "2", "--from", "01/01/2026", "--to", "30/11/2026", "--out",
-                                 QString("%1/r%2.csv").arg(home).arg(round)},
-                                homeOf(home)});
+            commands.push_back(
+                {{HostProgram(), "report", "--db", DatabasePath(), "--reports", ReportDirectory(), "--branch", "2",
+                  "--from", "01/01/2026", "--to", "30/11/2026", "--out", QString("%1/r%2.csv").arg(home).arg(round)},
+                 homeOf(home)});
         }
         const std::vector<Finished> runs = runTogether(commands);
         for (int i = 0; i < kProcesses; ++i) {
-            ASSERT_EQ(runs[i].ExitCode, 0) << "round " << round << ", process " << i << ": "
-                                           << runs[i].Err.toStdString();
+            ASSERT_EQ(runs[i].ExitCode, 0)
+                << "round " << round << ", process " << i << ": " << runs[i].Err.toStdString();
             EXPECT_TRUE(runs[i].Err.isEmpty()) << runs[i].Err.toStdString();
             QFile csv(PathOf(QString("home-%1/r%2.csv").arg(i).arg(round)));
             ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << csv.fileName().toStdString();
