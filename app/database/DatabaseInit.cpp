@@ -68,8 +68,7 @@ public:
             QSqlDatabase::removeDatabase(name_);
             if (error.contains("locked", Qt::CaseInsensitive) || error.contains("busy", Qt::CaseInsensitive))
                 refuseInUse(where);
-            Unusable(QString::fromUtf8("Não foi possível ler o banco de dados %1; nada foi alterado.").arg(where),
-                     error);
+            name_.clear(); // a broken file, which no program can be using: there is nothing to hold
         }
     }
     ~ExclusiveHold()

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
@@ -54,17 +55,32 @@ std::string groupName(gid_t group)
                  .arg(database, text(folder), why));
 }
 
+// A shared folder appears whole, group and mode set, so that a user starting at the same moment never
+// finds it half made: it is made under a name of its own and renamed into place unless one is there.
+void placeSharedFolder(const std::string& path, const FolderAccess& access, const QString& database)
+{
+    if (struct stat info; ::lstat(path.c_str(), &info) == 0)
+        return;
+    const std::string temporary = path + ".new" + std::to_string(::getpid());
+    if (::mkdir(temporary.c_str(), 0700) != 0)
+        refuseShared(database, path, ErrnoText(errno));
+    if (::chown(temporary.c_str(), static_cast<uid_t>(-1), access.Group) != 0 ||
+        ::chmod(temporary.c_str(), 02770) != 0 ||
+        (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0 && errno != EEXIST)) {
+        const int error = errno;
+        ::rmdir(temporary.c_str());
+        refuseShared(database, path, ErrnoText(error));
+    }
+    ::rmdir(temporary.c_str()); // still there when another process placed its folder first
+}
+
 // Makes the folder (a private one with its parents, each 0700) and insists that it is fit for its use.
 void makeFolder(const std::string& path, const FolderAccess& access, const QString& database)
 {
     if (!access.Shared)
         MakePrivateFolder(text(path));
-    else if (::mkdir(path.c_str(), 02770) == 0) {
-        if (::chown(path.c_str(), static_cast<uid_t>(-1), access.Group) != 0 || ::chmod(path.c_str(), 02770) != 0)
-            refuseShared(database, path, ErrnoText(errno));
-    } else if (errno != EEXIST) {
-        refuseShared(database, path, ErrnoText(errno));
-    }
+    else
+        placeSharedFolder(path, access, database);
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0) // a link is no folder of ours, wherever it points
         folderFailure(path, ErrnoText(errno));

@@ -118,7 +118,7 @@ TEST_F(DatabaseHostTest, ADatabaseThatCannotBeUsedIsAPortugueseSentenceNamingItA
     {
         DatabaseSettings empty;
         empty.Path = PathOf("empty.fdb");
-        EnsureFirebirdLockFolder();
+        PrepareFirebirdEngine(empty);
         CreateFirebirdFile(empty);
         QSqlDatabase sqlite = QSqlDatabase::addDatabase("QSQLITE", "empty");
         sqlite.setDatabaseName(PathOf("empty.db"));
@@ -279,6 +279,27 @@ TEST_F(DatabaseHostTest, AReplacedDatabaseLeavesABackupBesideItThatHoldsTheOldRo
         EXPECT_EQ(QFileInfo(said.captured(1)).path(), PathOf("")) << "beside the database";
         EXPECT_EQ(ordersIn(said.captured(1), kind), 2000) << file;
         EXPECT_EQ(ordersIn(path, kind), 0) << file;
+    }
+}
+
+// --force is how a broken file is replaced: no engine can hold it, and its bytes are kept all the same.
+TEST_F(DatabaseHostTest, ABrokenFileIsReplacedWithItsBytesKept)
+{
+    const QByteArray junk = QByteArray("not a database, only text\n").repeated(400);
+    for (const char* file : {"broken.fdb", "broken.db"}) {
+        QFile broken(PathOf(file));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly) && broken.write(junk) == junk.size());
+        broken.close();
+        const HostRun run = Run({"db", "init", "--force", "--yes", "--db", PathOf(file)});
+        ASSERT_EQ(run.ExitCode, 0) << file << ": " << run.Err.toStdString();
+        const QStringList backups = QDir(PathOf("")).entryList({QString(file) + ".bak-*"}, QDir::Files);
+        ASSERT_EQ(backups.size(), 1) << file;
+        QFile backup(PathOf(backups.first()));
+        ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+        EXPECT_EQ(backup.readAll(), junk) << file;
+        EXPECT_EQ(ordersIn(PathOf(file), QString(file).endsWith(".db") ? DatabaseKind::SQLite : DatabaseKind::Firebird),
+                  0)
+            << file;
     }
 }
 
