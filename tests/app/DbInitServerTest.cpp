@@ -101,8 +101,8 @@ TEST_F(DbInitServerTest, ForceIsRefusedWhileASessionIsAttachedAndKeepsTheEngines
     env.insert("ISC_PASSWORD", settings_.Password);
     restore.setProcessEnvironment(env);
     const QString restored = server_.filePath("restored.fdb");
-    restore.start("gbak", {"-c", "-se", QString("127.0.0.1/%1:service_mgr").arg(settings_.Port), said.captured(1),
-                           restored});
+    restore.start("gbak",
+                  {"-c", "-se", QString("127.0.0.1/%1:service_mgr").arg(settings_.Port), said.captured(1), restored});
     ASSERT_TRUE(restore.waitForFinished(120000));
     ASSERT_EQ(restore.exitCode(), 0) << restore.readAllStandardError().toStdString();
     EXPECT_EQ(ordersOnServer(restored), 2000);
