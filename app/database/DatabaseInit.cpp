@@ -186,6 +186,8 @@ void buildLocalFile(const DatabaseSettings& settings, const InitOptions& options
     const bool replacing = options.Force && target.exists();
     if (replacing)
         refuseUnwritable(settings.Path); // never a change of its rights to get our way
+    if (settings.Kind == DatabaseKind::Firebird)
+        PrepareFirebirdEngine(settings); // the folders of the file being replaced, if any
     if (replacing && !mayReplace(settings, options, ordersIn(settings))) {
         result.Declined = true;
         return;
@@ -204,7 +206,6 @@ void buildLocalFile(const DatabaseSettings& settings, const InitOptions& options
     };
     try {
         if (settings.Kind == DatabaseKind::Firebird) {
-            PrepareFirebirdEngine(settings); // the folders of the file being replaced, if any
             try {
                 CreateFirebirdFile(building);
             } catch (const EDatabaseUnusable&) {
