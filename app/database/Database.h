@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 enum class DatabaseKind { Firebird, SQLite };
 
 struct DatabaseSettings {
@@ -31,14 +33,20 @@ public:
 // (a missing or broken file, a lock held by another program, an unreachable server, a refused login).
 EDatabaseUnusable DescribeDatabaseFailure(const DatabaseSettings& settings, const QString& driverText);
 
-// Prepares the embedded engine's environment, unless the environment already sets it:
-// - FIREBIRD_LOCK, a folder of the user's own (mode 0700): $XDG_RUNTIME_DIR/ped03400-firebird, else
-//   ${XDG_CACHE_HOME:-~/.cache}/ped03400/firebird-lock;
-// - FIREBIRD, the engine's configuration folder beside it (…-firebird-conf, or …/firebird-conf), whose
-//   firebird.conf runs the engine in its shared-cache mode, so that several processes of the user open
-//   one file at once; the engine's plugins and messages are linked in from the installed engine.
-// The engine reads both once, at its first connection, so this must run before that; the functions
-// below call it. Throws EDatabaseError when a folder cannot be made or belongs to someone else.
+// Gives the embedded engine its lock folder (FIREBIRD_LOCK) and configuration folder (FIREBIRD, whose
+// firebird.conf runs the engine in its shared-cache mode, with the installed engine's plugins and
+// messages linked in), unless the environment already names them. Engines on one file must share its
+// lock folder, so the folders follow the file, not the home:
+// - a file only its owner can write (the default database), or one still to be made: the user's own
+//   folders, ~/.cache/ped03400/firebird/{lock,conf} of the account's home (0700), whatever $HOME says;
+// - a file that other users can reach and write: .ped03400-firebird/{lock,conf} beside it, of the file's
+//   group and open to it (2770), so the engine's lock files (0660) serve every user of the file; a user
+//   who cannot use that folder, root, or a second file needing other folders in one process is refused
+//   with a message that points to the server.
+// The engine reads both once, at its first connection, so this must run before that; OpenDatabase and
+// InitializeDatabase call it. Failures throw EDatabaseUnusable.
+void PrepareFirebirdEngine(const DatabaseSettings& settings);
+// The user's own folders, for a connection to a server or where the file is not known yet.
 void EnsureFirebirdLockFolder();
 
 // The tables the order module reads; "" when all are there, else the first one missing.
@@ -51,19 +59,28 @@ struct InitOptions {
     bool Sample = false;              // the sample branches, clients and orders too
     bool Force = false;               // replace a database that already has the tables
     TDateTime ReferenceDate = Date(); // the sample's orders fall in the twelve months up to this day
+    // Asked before an existing database is replaced, with its name and its orders (-1 when they cannot
+    // be counted); false leaves it as it is. Unset, Force replaces without asking.
+    std::function<bool(const QString& target, int orders)> ConfirmReplace;
 };
 struct InitResult {
     bool CreatedFile = false; // a new file (or a new database on the server) was made
     bool Replaced = false;    // an existing database was replaced (Force)
+    bool Declined = false;    // ConfirmReplace said no: nothing was changed
+    QString Backup;           // the copy of the replaced database, beside it (on a server, on its disk)
     int Branches = 0, Clients = 0, Orders = 0, Items = 0;
 };
 // Puts the schema (and on Firebird the routines PARAM and INSTR), and with Sample the sample data,
 // into the database. A local file that does not exist is built under a temporary name beside it,
 // readable by its owner only (0600), and renamed into place when complete, so an interrupted run
-// leaves nothing that passes for a database. An existing database without the tables is filled; one
-// that has them is refused unless Force, which replaces it (a new file renamed over a local one; on a
-// server the tables and routines are dropped first). On a server a database that cannot be opened is
-// created. Failures throw EDatabaseUnusable.
+// leaves nothing that passes for a database (and the next run removes what a dead one left). An
+// existing database without the tables is filled; one that has them is refused unless Force. Force
+// never destroys data by surprise: a database in use (another program attached; on SQLite, a lock)
+// or a file the user may not write is refused, ConfirmReplace is asked, and a local file is copied
+// to <file>.bak-AAAAMMDD-HHMMSS while no one can attach, then replaced by the new one; on a server
+// the engine backs the database up to the same name on its disk, then the tables and routines are
+// dropped and made again. On a server a database that cannot be opened
+// is created. Failures throw EDatabaseUnusable.
 InitResult InitializeDatabase(const DatabaseSettings& settings, const InitOptions& options);
 
 // The client-list routines of this program put into a Firebird database that has the tables, over

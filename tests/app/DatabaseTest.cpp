@@ -3,14 +3,18 @@
 #include "AppFixture.h"
 
 #include "Database.h"
+#include "DbCommand.h"
 #include "FirebirdFile_p.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QThread>
+
+#include <sstream>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -37,6 +41,39 @@ protected:
             if (!process.waitForReadyRead(60000))
                 return {};
         return process.readLine();
+    }
+
+    // The orders a database file holds, read in this process; -1 when it cannot be read.
+    static int ordersIn(const QString& path, DatabaseKind kind)
+    {
+        DatabaseSettings settings;
+        settings.Path = path;
+        settings.Kind = kind;
+        static int opened = 0;
+        const QString name = QString("orders-%1").arg(++opened);
+        int orders = -1;
+        try {
+            QSqlDatabase database = OpenDatabase(settings, name);
+            QSqlQuery query(database);
+            if (query.exec("SELECT COUNT(*) FROM PEDIDO") && query.next())
+                orders = query.value(0).toInt();
+            query = QSqlQuery();
+            database.close();
+        } catch (const EDatabaseError&) {
+        }
+        QSqlDatabase::removeDatabase(name);
+        return orders;
+    }
+
+    // A scripted session with the dialog open on db, held until the process's input is closed.
+    void holdOpen(QProcess& session, const QString& db) const
+    {
+        Start(session, {"script", "-", "--db", db, "--reports", ReportDirectory()});
+        ASSERT_TRUE(session.waitForStarted(30000));
+        session.write("open\nstate\n");
+        const QByteArray opened = nextLine(session);
+        ASSERT_TRUE(opened.contains("\"event\":\"state\""))
+            << opened.toStdString() << session.readAllStandardError().toStdString();
     }
 
     HostRun yearReport(const QString& db, const QString& out) const
@@ -81,7 +118,7 @@ TEST_F(DatabaseHostTest, ADatabaseThatCannotBeUsedIsAPortugueseSentenceNamingItA
     {
         DatabaseSettings empty;
         empty.Path = PathOf("empty.fdb");
-        EnsureFirebirdLockFolder();
+        PrepareFirebirdEngine(empty);
         CreateFirebirdFile(empty);
         QSqlDatabase sqlite = QSqlDatabase::addDatabase("QSQLITE", "empty");
         sqlite.setDatabaseName(PathOf("empty.db"));
@@ -145,7 +182,7 @@ TEST_F(DatabaseHostTest, DbInitCreatesFillsRefusesAndReplacesAsAsked)
     EXPECT_TRUE(run.ErrText().contains(u("já tem as tabelas do módulo de pedidos; nada foi alterado")))
         << run.Err.toStdString();
 
-    run = Run({"db", "init", "--force", "--db", fdb});
+    run = Run({"db", "init", "--force", "--yes", "--db", fdb});
     EXPECT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     EXPECT_TRUE(QString::fromUtf8(run.Out).contains(u("substituído por um novo")));
     EXPECT_TRUE(QString::fromUtf8(run.Out).contains(u("Sem dados de exemplo")));
@@ -186,9 +223,145 @@ TEST_F(DatabaseHostTest, AnInterruptedCreationLeavesNoBrokenFileBehind)
     // The next creation at each path clears what the killed one left there.
     for (int delay : {150, 400, 800, 1500}) {
         const QString name = QString("killed-%1.fdb").arg(delay);
-        EXPECT_EQ(Run({"db", "init", "--force", "--db", PathOf(name)}).ExitCode, 0) << delay;
+        EXPECT_EQ(Run({"db", "init", "--force", "--yes", "--db", PathOf(name)}).ExitCode, 0) << delay;
         EXPECT_TRUE(QDir(PathOf("")).entryList({"." + name + ".*"}, QDir::Files | QDir::Hidden).isEmpty()) << delay;
     }
+}
+
+// What a window, a report or a session has open is never replaced under it, and what is replaced is kept.
+TEST_F(DatabaseHostTest, DbInitForceRefusesADatabaseInUseAndWithoutATerminalAsksForYes)
+{
+    QProcess session;
+    holdOpen(session, DatabasePath());
+    const HostRun held = Run({"db", "init", "--force", "--yes", "--db", DatabasePath()});
+    EXPECT_EQ(held.ExitCode, 3) << held.Err.toStdString();
+    EXPECT_TRUE(held.ErrText().contains(u("O banco de dados ") + DatabasePath() + u(" está em uso por outro programa")))
+        << held.Err.toStdString();
+    session.closeWriteChannel();
+    ASSERT_TRUE(session.waitForFinished(60000));
+
+    // SQLite: a program in the middle of a write holds the file's lock.
+    ASSERT_EQ(Run({"db", "init", "--sample", "--db", PathOf("s.db")}).ExitCode, 0);
+    {
+        QSqlDatabase writer = QSqlDatabase::addDatabase("QSQLITE", "writer");
+        writer.setDatabaseName(PathOf("s.db"));
+        ASSERT_TRUE(writer.open());
+        ASSERT_TRUE(QSqlQuery(writer).exec("BEGIN IMMEDIATE"));
+        const HostRun locked = Run({"db", "init", "--force", "--yes", "--db", PathOf("s.db")});
+        EXPECT_EQ(locked.ExitCode, 3) << locked.Err.toStdString();
+        EXPECT_TRUE(locked.ErrText().contains(u(" está em uso por outro programa"))) << locked.Err.toStdString();
+        writer.close();
+    }
+    QSqlDatabase::removeDatabase("writer");
+
+    const HostRun unconfirmed = Run({"db", "init", "--force", "--db", DatabasePath()});
+    EXPECT_EQ(unconfirmed.ExitCode, 2);
+    EXPECT_TRUE(unconfirmed.ErrText().contains("--force --yes")) << unconfirmed.Err.toStdString();
+
+    EXPECT_EQ(ordersIn(DatabasePath(), DatabaseKind::Firebird), 2000);
+    EXPECT_EQ(ordersIn(PathOf("s.db"), DatabaseKind::SQLite), 2000);
+    EXPECT_TRUE(QDir(PathOf("")).entryList({"*.bak-*"}, QDir::Files).isEmpty());
+}
+
+TEST_F(DatabaseHostTest, AReplacedDatabaseLeavesABackupBesideItThatHoldsTheOldRows)
+{
+    const std::pair<const char*, DatabaseKind> kinds[] = {{"old.fdb", DatabaseKind::Firebird},
+                                                          {"old.db", DatabaseKind::SQLite}};
+    for (const auto& [file, kind] : kinds) {
+        const QString path = PathOf(file);
+        ASSERT_EQ(Run({"db", "init", "--sample", "--db", path}).ExitCode, 0) << file;
+        const HostRun run = Run({"db", "init", "--force", "--yes", "--db", path});
+        ASSERT_EQ(run.ExitCode, 0) << file << ": " << run.Err.toStdString();
+        const QRegularExpressionMatch said = QRegularExpression(
+                                                 u("Cópia do banco anterior: (.*\\.bak-\\d{8}-\\d{6})\n"))
+                                                 .match(QString::fromUtf8(run.Out));
+        ASSERT_TRUE(said.hasMatch()) << run.Out.toStdString();
+        EXPECT_EQ(QFileInfo(said.captured(1)).path(), PathOf("")) << "beside the database";
+        EXPECT_EQ(ordersIn(said.captured(1), kind), 2000) << file;
+        EXPECT_EQ(ordersIn(path, kind), 0) << file;
+    }
+}
+
+// --force is how a broken file is replaced: no engine can hold it, and its bytes are kept all the same.
+TEST_F(DatabaseHostTest, ABrokenFileIsReplacedWithItsBytesKept)
+{
+    const QByteArray junk = QByteArray("not a database, only text\n").repeated(400);
+    for (const char* file : {"broken.fdb", "broken.db"}) {
+        QFile broken(PathOf(file));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly) && broken.write(junk) == junk.size());
+        broken.close();
+        const HostRun run = Run({"db", "init", "--force", "--yes", "--db", PathOf(file)});
+        ASSERT_EQ(run.ExitCode, 0) << file << ": " << run.Err.toStdString();
+        const QStringList backups = QDir(PathOf("")).entryList({QString(file) + ".bak-*"}, QDir::Files);
+        ASSERT_EQ(backups.size(), 1) << file;
+        QFile backup(PathOf(backups.first()));
+        ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+        EXPECT_EQ(backup.readAll(), junk) << file;
+        EXPECT_EQ(ordersIn(PathOf(file), QString(file).endsWith(".db") ? DatabaseKind::SQLite : DatabaseKind::Firebird),
+                  0)
+            << file;
+    }
+}
+
+// On a terminal the owner is asked, with what the database holds; anything but yes keeps it.
+TEST_F(DatabaseHostTest, OnATerminalDbInitForceAsksBeforeReplacing)
+{
+    const std::pair<const char*, int> answers[] = {{"\n", 1}, {"n\n", 1}, {"", 1}, {"s\n", 0}};
+    for (const auto& [answer, status] : answers) {
+        HostSettings settings;
+        settings.Database.Path = PathOf("asked.db");
+        settings.Database.Kind = DatabaseKind::SQLite;
+        if (!QFileInfo::exists(settings.Database.Path)) {
+            InitOptions sample;
+            sample.Sample = true;
+            InitializeDatabase(settings.Database, sample);
+        }
+        std::istringstream in(answer);
+        std::ostringstream out, err;
+        EXPECT_EQ(RunDbCommand(settings, {"init", "--force"}, out, err, {&in, true}), status) << answer;
+        EXPECT_EQ(err.str().rfind(
+                      u("Substituir o banco %1 com 2000 pedidos? [s/N] ").arg(settings.Database.Path).toStdString(), 0),
+                  0u)
+            << err.str();
+        EXPECT_EQ(ordersIn(settings.Database.Path, DatabaseKind::SQLite), status == 0 ? 0 : 2000) << answer;
+    }
+}
+
+TEST_F(DatabaseHostTest, DbInitMakesTheDefaultDatabasesFolderButNoFolderTheUserNamed)
+{
+    const HostRun fresh = Run({"db", "init", "--sample"});
+    ASSERT_EQ(fresh.ExitCode, 0) << fresh.Err.toStdString();
+    const QString folder = PathOf("data/ped03400");
+    EXPECT_TRUE(QFileInfo::exists(folder + "/pedidos.fdb"));
+    EXPECT_EQ(QFileInfo(folder).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                            QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+
+    const HostRun named = Run({"db", "init", "--sample", "--db", PathOf("absent/x.fdb")});
+    EXPECT_EQ(named.ExitCode, 3);
+    EXPECT_TRUE(named.ErrText().contains(u("a pasta ") + PathOf("absent") + u(" não existe")))
+        << named.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(PathOf("absent")));
+}
+
+// What a killed db init left beside a database goes with the next run on that path, whatever it does.
+TEST_F(DatabaseHostTest, StalePartFilesOfThePathAreRemovedAndALiveOnesAreKept)
+{
+    QProcess gone;
+    gone.start("true");
+    ASSERT_TRUE(gone.waitForFinished(30000));
+    const QString dead = QString::number(gone.processId() > 0 ? gone.processId() : 999999);
+    const QString alive = QString::number(::getpid());
+    const QStringList stale = {".x.fdb." + dead + "-1.part", ".x.fdb." + dead + "-2.part-journal",
+                               ".x.fdb." + dead + "-backup.part"};
+    const QStringList kept = {".x.fdb." + alive + "-1.part", ".other.fdb." + dead + "-1.part"};
+    for (const QString& name : stale + kept)
+        QFile(PathOf(name)).open(QIODevice::WriteOnly);
+    const HostRun run = Run({"db", "init", "--db", DatabasePath()}); // refused: it has the tables
+    EXPECT_EQ(run.ExitCode, 3) << run.Err.toStdString();
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFileInfo::exists(PathOf(name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(PathOf(name))) << name.toStdString();
 }
 
 } // namespace
