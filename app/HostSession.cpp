@@ -76,7 +76,7 @@ HostSession::HostSession(const HostSettings& settings, TWidgetBackend& backend, 
                                       "pedhost.ini ou a opção --db para um banco que exista."),
                                 QString::fromLocal8Bit(std::strerror(ENOENT)));
     if (settings.Database.Kind == DatabaseKind::Firebird)
-        EnsureFirebirdLockFolder();
+        PrepareFirebirdEngine(settings.Database);
     if (makeSample) {
         MakePrivateFolder(QFileInfo(settings.Database.Path).path());
         databaseCreated_ = OpenOrCreateSampleDatabase(settings.Database, "pedhost-setup").Created;

@@ -85,9 +85,6 @@ run --help >"$work/help.txt" || fail "pedhost --help exits $?"
 grep -q "^Uso: pedhost" "$work/help.txt" || fail "pedhost --help prints no usage"
 
 step "pedhost db init --sample"
-# db init makes no folder for the default path yet (the window's first start does): made here as
-# its message asks.
-mkdir -p -m 700 "$home/.local/share/ped03400"
 run db init --sample >"$work/db.txt" 2>&1 || { cat "$work/db.txt"; fail "db init --sample"; }
 [[ -s "$home/.local/share/ped03400/pedidos.fdb" ]] || fail "db init made no database at the default path"
 
