@@ -205,8 +205,15 @@ TEST_F(PedhostTest, CloseEndsTheDialogAndTheNextOpenStartsAfresh)
 
 TEST_F(PedhostTest, AScriptFromStandardInputRunsOnANewSampleDatabaseInTheUsersOwnFolders)
 {
-    // The sample is made at the default place only, on first run, for its owner's eyes only.
+    // A script invents no database: on a fresh home it says how to make one, and makes nothing.
     const QString fresh = PathOf("data/ped03400/pedidos.fdb");
+    const HostRun refused = Run({"script", "-", "--reports", ReportDirectory()}, "open\n");
+    EXPECT_EQ(refused.ExitCode, 3);
+    EXPECT_TRUE(refused.Err.contains("pedhost db init --sample")) << refused.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    // db init makes the sample at the default place, for its owner's eyes only.
+    const HostRun init = Run({"db", "init", "--sample"});
+    ASSERT_EQ(init.ExitCode, 0) << init.Err.toStdString();
     const HostRun run = Run({"script", "-", "--reports", ReportDirectory()}, "# comments and blank lines are skipped\n"
                                                                              "\n"
                                                                              "open\n"
