@@ -190,7 +190,7 @@ TEST_F(QtBackendTest, ALongRunShowsItsProgressKeepsTheWindowLiveAndCanBeCancelle
     QElapsedTimer clock;
     clock.start();
     EndlessJob job;
-    EXPECT_FALSE(backend->RunReport(job));
+    EXPECT_FALSE(backend->Viewer().RunReport(job));
     EXPECT_TRUE(repainted) << "events ran while the report was laid out";
     EXPECT_GE(clock.elapsed(), backend->ProgressDelayMs);
     EXPECT_LT(clock.elapsed(), 10000);
@@ -207,6 +207,6 @@ TEST_F(QtBackendTest, ALongRunShowsItsProgressKeepsTheWindowLiveAndCanBeCancelle
             return ++steps_ < 3000;
         }
     } slow;
-    EXPECT_FALSE(backend->PreviewReport(slow));
+    EXPECT_FALSE(backend->Viewer().PreviewReport(slow, {}));
 }
 } // namespace
