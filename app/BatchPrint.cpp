@@ -33,8 +33,8 @@ bool TBatchPrintViewer::PrintReport(TReportJob& job)
     // The print service copies the file into its spool before it answers: the folder may go then.
     const int id = cupsPrintFile(queue_.c_str(), pdf.c_str(), title.c_str(), 0, nullptr);
     if (id <= 0)
-        throw Exception(Utf8ToAnsi("A fila de impressão '" + queue_ + "' não aceitou o relatório: " +
-                                   cupsLastErrorString()));
+        throw Exception(
+            Utf8ToAnsi("A fila de impressão '" + queue_ + "' não aceitou o relatório: " + cupsLastErrorString()));
     jobId_ = id;
     return true;
 }

@@ -21,7 +21,7 @@ public:
     std::vector<AnsiString> Shown;
     std::vector<Failure> Failures;
     std::vector<AnsiString> Saved;
-    std::vector<AnsiString> Clients; // the codes of --clients
+    std::vector<AnsiString> Clients;  // the codes of --clients
     TReportViewer* Printer = nullptr; // --print: the viewer whose print goes to the queue
     TReportViewer* ReportViewer() override { return Printer ? Printer : THeadlessBackend::ReportViewer(); }
     void ShowMessage(TMessageKind, const AnsiString& text) override { Shown.push_back(text); }
@@ -119,8 +119,8 @@ int RunBatchReport(const HostSettings& settings, const BatchArguments& a, std::o
     std::unique_ptr<TBatchPrintViewer> printer;
     if (!a.print.isEmpty()) {
         if (!PrintQueueExists(a.print.toStdString())) {
-            err << "pedhost report: " << (u("a fila de impressão '") + a.print + u("' não existe. Veja lpstat -p.")).toStdString()
-                << "\n";
+            err << "pedhost report: "
+                << (u("a fila de impressão '") + a.print + u("' não existe. Veja lpstat -p.")).toStdString() << "\n";
             return ExitUnusable;
         }
         printer = std::make_unique<TBatchPrintViewer>(backend, a.print.toStdString());
