@@ -192,8 +192,8 @@ bool TQtReportViewer::RunReport(TReportJob& job) { return stepWithProgress(job, 
 
 TReportProgress TQtReportViewer::SaveProgress(const std::string& path)
 {
-    auto window =
-        std::make_shared<TProgressWindow>(backend_.dialogParent(), backend_.ProgressDelayMs, backend_.OnDialogShown);
+    auto window = std::make_shared<TProgressWindow>(backend_.dialogParent(), backend_.ProgressDelayMs,
+                                                    backend_.OnDialogShown);
     const QFileInfo file(QString::fromStdString(path));
     const QString unit = file.suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0
                              ? QStringLiteral("páginas")
@@ -217,8 +217,8 @@ bool TQtReportViewer::print(const TReportDocument& document, QWidget* parent)
 {
     QString printer = PrintTo.isEmpty() ? lastPrinter_ : PrintTo;
     const bool printed = PrintTo.isEmpty()
-                             ? PrintWithDialog(document, parent, [this](QDialog& d) { return backend_.execDialog(d); },
-                                               printer)
+                             ? PrintWithDialog(
+                                   document, parent, [this](QDialog& d) { return backend_.execDialog(d); }, printer)
                              : (PrintToPrinter(document, PrintTo), true);
     if (!printed) {
         status(QStringLiteral("Impressão cancelada."));
