@@ -259,6 +259,7 @@ void TPreviewDialog::goToTypedPage()
 {
     bool ok = false;
     const qlonglong typed = pageField_->text().toLongLong(&ok);
+    pageField_->setModified(false);
     if (ok && typed >= 1)
         SetPage(static_cast<size_t>(typed - 1));
     else

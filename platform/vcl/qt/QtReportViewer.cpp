@@ -35,7 +35,7 @@ QString brazilian(size_t n)
 class TProgressWindow : public QObject {
 public:
     TProgressWindow(QWidget* parent, int delayMs, const std::function<void(QDialog&)>& shown)
-        : parent_(parent), delayMs_(delayMs), shown_(shown)
+        : parent_(parent), delayMs_(delayMs), shown_(shown), focusBefore_(QApplication::focusWidget())
     {
         clock_.start();
         QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -115,12 +115,14 @@ private:
             });
     }
 
-    // Each key to the focus of the moment it is delivered: the window that follows the work.
+    // Each key to the focus of the moment it is delivered (the window that follows the work), or
+    // back where the focus was when no window has it.
     void replayKeys()
     {
         for (auto& key : keys_)
-            QTimer::singleShot(0, qApp, [key = std::shared_ptr<QKeyEvent>(std::move(key))] {
-                if (QWidget* target = QApplication::focusWidget()) {
+            QTimer::singleShot(0, qApp, [key = std::shared_ptr<QKeyEvent>(std::move(key)), before = focusBefore_] {
+                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : before.data();
+                if (target) {
                     QKeyEvent press(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
                     QApplication::sendEvent(target, &press);
                     QKeyEvent release(QEvent::KeyRelease, key->key(), key->modifiers(), key->text());
@@ -136,6 +138,7 @@ private:
     QElapsedTimer clock_;
     std::unique_ptr<QProgressDialog> dialog_;
     std::vector<std::unique_ptr<QKeyEvent>> keys_;
+    QPointer<QWidget> focusBefore_;
 };
 
 bool firstPage(const TReportJob& job) { return job.Document().PageCount() > 0; }
