@@ -39,6 +39,8 @@ public:
     {
         clock_.start();
         QApplication::setOverrideCursor(Qt::BusyCursor);
+        // Shown before the first step, which may open the query and take a while.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     ~TProgressWindow() override
     {
