@@ -104,12 +104,12 @@ TPreviewDialog::TPreviewDialog(const TReportDocument& document, std::function<vo
     pageField_ = new QLineEdit;
     pageField_->setValidator(new QIntValidator(1, 9999999, pageField_));
     pageField_->setAlignment(Qt::AlignRight);
-    pageField_->setMaximumWidth(pageField_->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+    pageField_->setFixedWidth(pageField_->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
     pageField_->setToolTip(QStringLiteral("Digite o número da página e tecle Enter"));
     pageCaption->setBuddy(pageField_);
     pageLabel_ = new QLabel;
     zoomLabel_ = new QLabel;
-    pageLabel_->setMinimumWidth(pageLabel_->fontMetrics().horizontalAdvance(QStringLiteral("de 0.000.000")));
+    pageLabel_->setMinimumWidth(pageLabel_->fontMetrics().horizontalAdvance(QStringLiteral("de 00.000")));
     zoomLabel_->setMinimumWidth(zoomLabel_->fontMetrics().horizontalAdvance(QStringLiteral("0000%")));
 
     auto* bar = new QHBoxLayout;
@@ -175,6 +175,7 @@ TPreviewDialog::TPreviewDialog(const TReportDocument& document, std::function<vo
     shortcut({QKeySequence::Print}, [this] { printButton_->click(); });
     shortcut({QKeySequence(Qt::CTRL | Qt::Key_S)}, [this] { saveButton_->click(); });
     scroll_->viewport()->installEventFilter(this);
+    scroll_->setFocus(); // the keys to the pages, not into the page field
     refresh();
     if (job_ && !job_->Done())
         QTimer::singleShot(0, this, [this] { stepJob(); });
@@ -264,7 +265,7 @@ void TPreviewDialog::goToTypedPage()
         SetPage(static_cast<size_t>(typed - 1));
     else
         refreshControls();
-    pageField_->selectAll();
+    scroll_->setFocus(); // Enter moves on: the zoom and page keys work again
 }
 
 bool TPreviewDialog::eventFilter(QObject* watched, QEvent* event)
