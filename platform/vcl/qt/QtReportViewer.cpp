@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 #include <memory>
@@ -153,7 +154,9 @@ void placeOver(QDialog& dialog, QMdiArea* area, QWidget* parent)
     if (!over || !over->isVisible())
         return;
     const QRect room(over->mapToGlobal(QPoint(0, 0)), over->size());
-    const QRect frame = room.adjusted(16, 8, -16, -8);
+    // The geometry is the client's: the window manager's title bar goes above it.
+    const int titleBar = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
+    const QRect frame = room.adjusted(16, 8 + titleBar, -16, -8);
     if (frame.width() < 400 || frame.height() < 300)
         return; // too small to read a page in: the dialog's own size
     dialog.setGeometry(frame);
