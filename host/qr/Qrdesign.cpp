@@ -231,6 +231,9 @@ void TReportDesignerDialog::write(const TReportDocument& document, const std::st
     } catch (const EAbort&) {
         viewer().SaveCancelled();
         throw;
+    } catch (...) {
+        viewer().SaveFailed(path);
+        throw;
     }
     viewer().ReportSaved(document, path);
 }

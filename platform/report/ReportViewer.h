@@ -70,4 +70,6 @@ public:
     virtual void ReportSaved(const TReportDocument& document, const std::string& path) { (void)document, (void)path; }
     // Told that the user cancelled the choice of a file, or the writing: nothing was saved.
     virtual void SaveCancelled() {}
+    // Told that writing the report to path failed (the failure itself is shown by whoever catches it).
+    virtual void SaveFailed(const std::string& path) { (void)path; }
 };

@@ -294,6 +294,22 @@ TEST_F(QtBackendTest, ThePreviewOpensOverTheMainWindowAndSavesTheDocumentItLaidO
     EXPECT_TRUE(room.contains(previewAt.center())) << "the preview opens over the main window";
 }
 
+TEST_F(QtBackendTest, APrinterThatIsNotThereIsNamedAndTheStatusSaysNothingWasPrinted)
+{
+    QStringList status{QStringLiteral("Relatório salvo em /tmp/antes.pdf")};
+    backend->OnStatus = [&](const QString& text) { status << text; };
+    backend->Viewer().PrintTo = QStringLiteral("NaoExiste");
+    SteppedJob job;
+    job.Limit = 2;
+    try {
+        backend->Viewer().PrintReport(job);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "a impressora 'NaoExiste' não existe");
+    }
+    EXPECT_EQ(status.last(), QStringLiteral("O relatório não foi impresso."));
+}
+
 TEST_F(QtBackendTest, TheProgressWindowIgnoresEnterKeepsTypedKeysAndShowsTheFractionOfAWrite)
 {
     backend->ProgressDelayMs = 0;

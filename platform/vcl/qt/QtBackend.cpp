@@ -10,9 +10,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QInputDialog>
-#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>

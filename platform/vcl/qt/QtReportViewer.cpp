@@ -219,15 +219,27 @@ void TQtReportViewer::ReportSaved(const TReportDocument&, const std::string& pat
     status(QStringLiteral("Relatório salvo em %1").arg(QString::fromStdString(path)));
 }
 
+void TQtReportViewer::SaveFailed(const std::string& path)
+{
+    status(QStringLiteral("O relatório não foi salvo em %1.").arg(QString::fromStdString(path)));
+}
+
 void TQtReportViewer::SaveCancelled() { status(QStringLiteral("Gravação cancelada; nenhum arquivo foi alterado.")); }
 
 bool TQtReportViewer::print(const TReportDocument& document, QWidget* parent)
 {
     QString printer = PrintTo.isEmpty() ? lastPrinter_ : PrintTo;
-    const bool printed = PrintTo.isEmpty()
-                             ? PrintWithDialog(
-                                   document, parent, [this](QDialog& d) { return backend_.execDialog(d); }, printer)
-                             : (PrintToPrinter(document, PrintTo), true);
+    bool printed = false;
+    try {
+        if (PrintTo.isEmpty())
+            printed = PrintWithDialog(
+                document, parent, [this](QDialog& d) { return backend_.execDialog(d); }, printer);
+        else
+            PrintToPrinter(document, PrintTo), printed = true;
+    } catch (...) {
+        status(QStringLiteral("O relatório não foi impresso."));
+        throw;
+    }
     if (!printed) {
         status(QStringLiteral("Impressão cancelada."));
         return false;

@@ -27,6 +27,7 @@ public:
     TReportProgress SaveProgress(const std::string& path) override;
     void ReportSaved(const TReportDocument& document, const std::string& path) override;
     void SaveCancelled() override;
+    void SaveFailed(const std::string& path) override;
 
 private:
     // Steps the job until enough is true or the job is done, with the progress window after the
