@@ -346,6 +346,14 @@ TEST_F(QtBackendTest, TheProgressWindowIgnoresEnterKeepsTypedKeysAndShowsTheFrac
     EXPECT_GT(width, labelWidth) << "the text fits";
     EXPECT_TRUE(QTest::qWaitFor([&] { return typedInto.text() == "12"; }, 2000))
         << "keys typed at the progress window were lost: '" << typedInto.text().toStdString() << "'";
+
+    // Esc cancels.
+    backend->OnDialogShown = [](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); };
+    const TReportProgress progress = backend->Viewer().SaveProgress("/tmp/grande.csv");
+    bool cancelled = false;
+    for (size_t row = 1; row <= 100000 && !cancelled; ++row)
+        cancelled = !progress(row, 100000);
+    EXPECT_TRUE(cancelled);
 }
 
 TEST_F(QtBackendTest, TheEditorAsksBeforeDiscardingChangesAndOpensReadOnlyWhereNothingCanBeSaved)

@@ -84,8 +84,11 @@ protected:
         if (!dialog_ || !widget || (widget != dialog_.get() && !dialog_->isAncestorOf(widget)))
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape)
-            return false; // Esc cancels, as the button says
+        if (key->key() == Qt::Key_Escape) {
+            if (event->type() == QEvent::KeyPress)
+                dialog_->cancel(); // a dialog's own Esc would only hide it
+            return true;
+        }
         if (event->type() == QEvent::KeyPress)
             keys_.push_back(std::unique_ptr<QKeyEvent>(key->clone()));
         return true;
