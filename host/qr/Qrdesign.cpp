@@ -11,9 +11,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <string_view>
-
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -102,9 +101,13 @@ std::string ReportFileStem(const AnsiString& code, const TParams& params)
             continue;
         const bool date = p.DataType() == ftDate || p.DataType() == ftDateTime;
         AnsiString piece;
-        if (date)
-            piece = isoDate(p.AsDateTime());
-        else if (const AnsiString v = namePiece(p.AsString()); !v.empty() && v != "T" && v.size() <= 20)
+        if (date) {
+            try {
+                piece = isoDate(p.AsDateTime());
+            } catch (const EConvertError&) {
+                continue; // a value that is no date names nothing; the query says what is wrong with it
+            }
+        } else if (const AnsiString v = namePiece(p.AsString()); !v.empty() && v != "T" && v.size() <= 20)
             piece = v; // a code; lists and all-markers say nothing in a name
         if (piece.empty())
             continue;
