@@ -1,5 +1,6 @@
 #include "BatchReport.h"
 
+#include "BatchPrint.h"
 #include "CommandLine.h"
 #include "DB.h"
 #include "HeadlessBackend.h"
@@ -21,6 +22,8 @@ public:
     std::vector<AnsiString> Shown;
     std::vector<Failure> Failures;
     std::vector<AnsiString> Saved;
+    TReportViewer* Printer = nullptr; // --print: the viewer whose print goes to the queue
+    TReportViewer* ReportViewer() override { return Printer ? Printer : THeadlessBackend::ReportViewer(); }
     void ShowMessage(TMessageKind, const AnsiString& text) override { Shown.push_back(text); }
     void ShowFailure(const AnsiString& text, const AnsiString& detail) override
     {
@@ -86,12 +89,19 @@ BatchArguments ParseBatchArguments(const QStringList& args)
             a.clients = value;
         else if (flag == "--out")
             a.out = QFileInfo(value).absoluteFilePath();
+        else if (flag == "--print")
+            a.print = value;
         else
             throw EUsageError(Utf8ToAnsi(
                 (u("opção desconhecida ") + ShownValue(flag) + u(". Veja pedhost report --help.")).toStdString()));
     }
+    if (a.out.isEmpty() == a.print.isEmpty())
+        throw EUsageError(Utf8ToAnsi(
+            u(a.out.isEmpty() ? "falta --out ARQUIVO (.pdf, .csv, .html ou .xlsx) ou --print FILA (a impressora)."
+                              : "use --out ARQUIVO ou --print FILA, não os dois.")
+                .toStdString()));
     if (a.out.isEmpty())
-        throw EUsageError(Utf8ToAnsi(u("falta --out ARQUIVO (.pdf, .csv, .html ou .xlsx).").toStdString()));
+        return a;
     // A name that is only an extension (".csv") has no name before it, as one without it has no extension.
     const QFileInfo out(a.out);
     const QString suffix = out.suffix().toLower();
@@ -110,6 +120,16 @@ int RunBatchReport(const HostSettings& settings, const BatchArguments& a, std::o
     // code is told below in the batch's own words.
     bool picking = false;
     std::vector<Failure> pickLog;
+    std::unique_ptr<TBatchPrintViewer> printer;
+    if (!a.print.isEmpty()) {
+        if (!PrintQueueExists(a.print.toStdString())) {
+            err << "pedhost report: "
+                << (u("a fila de impressão '") + ShownValue(a.print) + u("' não existe. Veja lpstat -p.")).toStdString() << "\n";
+            return ExitUnusable;
+        }
+        printer = std::make_unique<TBatchPrintViewer>(backend, a.print.toStdString());
+        backend.Printer = printer.get();
+    }
     std::unique_ptr<HostSession> opened;
     try {
         opened = std::make_unique<HostSession>(settings, backend, [&](const QString& text, const QString& detail) {
@@ -164,14 +184,23 @@ int RunBatchReport(const HostSettings& settings, const BatchArguments& a, std::o
         for (const Failure& f : pickLog)
             LogToStandardError(f.Text, f.Detail);
     }
-    backend.Queue(TAnswer::MakeSave(a.out.toStdString()));
+    if (!printer)
+        backend.Queue(TAnswer::MakeSave(a.out.toStdString()));
     if (backend.Shown.empty() && backend.Failures.empty())
-        User::Click(find<TControl>(dialog, "sbtSalvarComo"));
+        User::Click(find<TControl>(dialog, printer ? "sbtPrint" : "sbtSalvarComo"));
     if (!backend.Failures.empty())
         return ExitUnusable;
     if (!backend.Shown.empty()) {
         err << AnsiToUtf8(backend.Shown.front()) << "\n";
         return ExitCheckFailed;
+    }
+    if (printer) {
+        if (!printer->JobId()) {
+            err << "pedhost report: " << u("nenhum trabalho foi aceito pela fila de impressão.").toStdString() << "\n";
+            return ExitUnusable;
+        }
+        out << printer->Queue() << "-" << printer->JobId() << "\n";
+        return ExitDone;
     }
     if (backend.Saved.empty()) {
         err << "pedhost report: " << u("nenhum relatório foi gravado.").toStdString() << "\n";

@@ -91,13 +91,15 @@ QString UsageText(HostMode mode)
 {
     switch (mode) {
     case HostMode::Report:
-        return u("Uso: pedhost report --from DATA --to DATA [--clients all|CÓDIGO,CÓDIGO,...] --out ARQUIVO "
-                 "[opções]\n"
+        return u("Uso: pedhost report --from DATA --to DATA [--clients all|CÓDIGO,CÓDIGO,...] "
+                 "--out ARQUIVO|--print FILA [opções]\n"
                  "Gera o relatório Pedido Parcialmente Atendido sem janela: preenche o diálogo, faz as "
-                 "mesmas\nverificações e grava o arquivo (.pdf, .csv, .html ou .xlsx, pela extensão).\n"
+                 "mesmas\nverificações e grava o arquivo (.pdf, .csv, .html ou .xlsx, pela extensão) ou o "
+                 "imprime.\n"
                  "  --from, --to DATA  o período dos pedidos, dd/mm/aaaa ou aaaa-mm-dd\n"
                  "  --clients          all (todos, o padrão) ou os códigos dos clientes\n"
-                 "  --out ARQUIVO      o arquivo a gravar\n") +
+                 "  --out ARQUIVO      o arquivo a gravar\n"
+                 "  --print FILA       a fila de impressão (lpstat -p); sai com 0 quando ela aceita o trabalho\n") +
                u(kHostOptions) + u(kExitStatuses);
     case HostMode::Script:
         return u("Uso: pedhost script ARQUIVO|- [opções]\n"

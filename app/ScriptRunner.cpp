@@ -161,6 +161,10 @@ void ScriptRunner::RunLine(const std::string& line)
         TWinControl* target = windowed(firstWord(rest));
         const TShortCut key = keyByName(firstWord(rest));
         User::Key(target, key.Key, key.Shift);
+    } else if (command == "preview") {
+        if (firstWord(rest) != "save")
+            throw EScriptError("preview pede save (o Salvar... da próxima visualização)");
+        backend_.Viewer().QueuePreviewSave();
     } else if (command == "state") {
         emitState();
     } else if (command == "answer") {

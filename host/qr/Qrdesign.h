@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 class TSaveDialog;
 
@@ -48,23 +50,36 @@ public:
     // run before a page was shown.
     void Preview(const AnsiString& definitionPath);
     void Print(const AnsiString& definitionPath);
-    // Runs the report (EAbort when the user cancels it), asks for a file (PDF, CSV, HTML or XLSX),
-    // writes it in the format ReportSaveName gives, then tells the viewer. Returns the file
-    // written (UTF-8), "" when the user cancelled the file choice.
+    // Asks for a file (PDF, CSV, HTML or XLSX), then runs the report (EAbort when the user cancels
+    // it), writes it in the format ReportSaveName gives and tells the viewer. Returns the file
+    // written (UTF-8), "" when the user cancelled the file choice. The preview saves the same way
+    // from the document it has laid out, with no new run.
     AnsiString SaveAs(const AnsiString& definitionPath);
     // Offers the definition's text to the backend's editor with the report as it stands (a
     // definition that does not run is offered with a warning and no preview; a cancelled run with
-    // no preview). A changed text the user saved is written back atomically; true then.
+    // no preview; a definition whose folder may not be written, read-only). A changed text the
+    // user saved is written back atomically; true then.
     bool Edit(const AnsiString& definitionPath);
 
     void Notification(TComponent* component, bool removing) override;
 
 private:
     TSaveDialog* saveDialogInUse();
+    // Asks for the file (the type saved last offered first, a name that says what the report
+    // is); nullopt when the user cancelled.
+    std::optional<std::string> askSavePath(const std::string& stem);
+    // Writes the complete document with the viewer's progress and tells the viewer.
+    void write(const TReportDocument& document, const std::string& path);
 
     TSaveDialog* saveDialog_ = nullptr;
     TSaveDialog* ownSaveDialog_ = nullptr;
+    std::string savedStem_; // the name proposed for the report last started, without extension
 };
+
+// What the report is, for the name a save proposes: the code, then the parameters' short texts
+// and dates as the query got them, in order, a date after a date joined by " a " ("Ped03400 0001
+// 2026-01-01 a 2026-12-31"). Lists, all-markers and empty values are left out.
+std::string ReportFileStem(const AnsiString& code, const TParams& params);
 
 // The file a report is saved to: the name as given when its extension names a format the kit
 // writes (.pdf, .csv, .htm, .html, .xlsx, in any case), else the name with "." + chosenType.

@@ -6,6 +6,7 @@
 #include "ReportDocument.h"
 
 #include <functional>
+#include <string>
 
 // A report being laid out.
 class TReportJob {
@@ -30,24 +31,34 @@ public:
 // part done; false when the user cancelled.
 using TReportProgress = std::function<bool(size_t done, size_t total)>;
 
+// What the preview's "Salvar..." does with the complete document: asks for a file and writes it.
+// False when the user cancelled.
+using TReportSaver = std::function<bool(const TReportDocument&)>;
+
 struct TReportEditRequest {
     AnsiString Title;
     AnsiString DefinitionText;                // in and out
     const TReportDocument* Preview = nullptr; // the report as it stands, for the designer's view
+    // The definition cannot be written back (its folder is not writable): shown, never saved;
+    // ReadOnlyReason says why, in the user's words.
+    bool ReadOnly = false;
+    AnsiString ReadOnlyReason = {};
 };
 
 class TReportViewer {
 public:
     virtual ~TReportViewer() = default;
     // Shows the report while the job lays it out, from page 1 on; a preview closed early ends the
-    // job there. False when the user cancelled before anything was shown.
-    virtual bool PreviewReport(TReportJob& job) = 0;
+    // job there. The preview's save runs the job to its end and hands the document to save.
+    // False when the user cancelled before anything was shown.
+    virtual bool PreviewReport(TReportJob& job, const TReportSaver& save) = 0;
     // Runs the job to its end, then asks for a printer and prints. False when cancelled.
     virtual bool PrintReport(TReportJob& job) = 0;
     // Runs the job to its end; a run that takes long shows its progress with a cancel button.
     // False when the user cancelled.
     virtual bool RunReport(TReportJob& job) = 0;
-    // True when the user saved a changed definition into request.DefinitionText.
+    // True when the user saved a changed definition into request.DefinitionText (never for a
+    // read-only request).
     virtual bool EditReport(TReportEditRequest& request) = 0;
     // The progress of writing the report to path; none by default.
     virtual TReportProgress SaveProgress(const std::string& path)
@@ -57,4 +68,8 @@ public:
     }
     // Told of a report that was saved to a file (path in UTF-8; the save itself is the kit's).
     virtual void ReportSaved(const TReportDocument& document, const std::string& path) { (void)document, (void)path; }
+    // Told that the user cancelled the choice of a file, or the writing: nothing was saved.
+    virtual void SaveCancelled() {}
+    // Told that writing the report to path failed (the failure itself is shown by whoever catches it).
+    virtual void SaveFailed(const std::string& path) { (void)path; }
 };

@@ -2,6 +2,8 @@
 
 #include "Forms.h"
 
+#include <utility>
+
 namespace {
 const char* answerName(TAnswer::Kind k)
 {
@@ -158,32 +160,39 @@ void THeadlessBackend::recordReport(const char* action, const TReportDocument& d
     record(i);
 }
 
-bool THeadlessBackend::PreviewReport(TReportJob& job)
-{
-    job.RunToEnd();
-    recordReport("preview", job.Document());
-    return true;
-}
-
-bool THeadlessBackend::PrintReport(TReportJob& job)
-{
-    job.RunToEnd();
-    recordReport("print", job.Document());
-    return true;
-}
-
-bool THeadlessBackend::RunReport(TReportJob& job)
-{
-    job.RunToEnd();
-    return true;
-}
-
 void THeadlessBackend::ReportSaved(const TReportDocument& d, const std::string& path) { recordReport("save", d, path); }
 
-bool THeadlessBackend::EditReport(TReportEditRequest& request)
+bool THeadlessReportViewer::PreviewReport(TReportJob& job, const TReportSaver& save)
+{
+    job.RunToEnd();
+    backend_.recordReport("preview", job.Document());
+    for (size_t saves = std::exchange(previewSaves_, 0); saves > 0 && save; --saves)
+        save(job.Document());
+    return true;
+}
+
+bool THeadlessReportViewer::PrintReport(TReportJob& job)
+{
+    job.RunToEnd();
+    backend_.recordReport("print", job.Document());
+    return true;
+}
+
+bool THeadlessReportViewer::RunReport(TReportJob& job)
+{
+    job.RunToEnd();
+    return true;
+}
+
+void THeadlessReportViewer::ReportSaved(const TReportDocument& d, const std::string& path)
+{
+    backend_.ReportSaved(d, path);
+}
+
+bool THeadlessReportViewer::EditReport(TReportEditRequest& request)
 {
     if (request.Preview)
-        recordReport("edit", *request.Preview);
+        backend_.recordReport("edit", *request.Preview);
     return false;
 }
 

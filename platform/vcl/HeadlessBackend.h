@@ -37,7 +37,29 @@ struct TAnswer {
     static TAnswer MakeCancel(Kind k) { return {k, true, 0, {}, {}}; }
 };
 
-class THeadlessBackend : public TWidgetBackend, public TReportViewer {
+class THeadlessBackend;
+
+// Report viewing without a screen: jobs run to their end at once, and what was shown is recorded
+// among the backend's interactions. A preview does what was queued for it, as the user pressing
+// its "Salvar..." would (the file name then comes from an `answer save`).
+class THeadlessReportViewer : public TReportViewer {
+public:
+    explicit THeadlessReportViewer(THeadlessBackend& backend) : backend_(backend) {}
+    // The next preview saves the report it laid out, once.
+    void QueuePreviewSave() { ++previewSaves_; }
+
+    bool PreviewReport(TReportJob& job, const TReportSaver& save) override;
+    bool PrintReport(TReportJob& job) override;
+    bool RunReport(TReportJob& job) override;
+    bool EditReport(TReportEditRequest& request) override;
+    void ReportSaved(const TReportDocument& document, const std::string& path) override;
+
+private:
+    THeadlessBackend& backend_;
+    size_t previewSaves_ = 0;
+};
+
+class THeadlessBackend : public TWidgetBackend {
 public:
     void Queue(TAnswer answer) { answers_.push_back(std::move(answer)); }
     size_t PendingAnswers() const { return answers_.size(); }
@@ -57,19 +79,16 @@ public:
     std::optional<AnsiString> PromptText(const AnsiString& caption, const AnsiString& prompt,
                                          const AnsiString& value) override;
     std::optional<AnsiString> SaveFileName(const TSaveRequest& request) override;
-    TReportViewer* ReportViewer() override { return this; }
-
-    // Report jobs run to their end at once; what was shown is recorded.
-    bool PreviewReport(TReportJob& job) override;
-    bool PrintReport(TReportJob& job) override;
-    bool RunReport(TReportJob& job) override;
-    bool EditReport(TReportEditRequest& request) override;
-    void ReportSaved(const TReportDocument& document, const std::string& path) override;
+    TReportViewer* ReportViewer() override { return &viewer_; }
+    THeadlessReportViewer& Viewer() { return viewer_; }
+    // Told by the viewer of a report saved to a file: recorded.
+    virtual void ReportSaved(const TReportDocument& document, const std::string& path);
     std::optional<std::string> TakeFailure() override { return std::exchange(failure_, std::nullopt); }
     // Recorded; it needs no answer.
     void ShowHelp(const THelpRequest& request) override;
 
 private:
+    friend class THeadlessReportViewer;
     [[noreturn]] void fail(const std::string& what);
     TInteraction begin(const char* kind, const AnsiString& text) const;
     void record(const TInteraction& i);
@@ -80,4 +99,5 @@ private:
     std::vector<TInteraction> interactions_;
     std::vector<int> cursors_;
     std::optional<std::string> failure_;
+    THeadlessReportViewer viewer_{*this};
 };

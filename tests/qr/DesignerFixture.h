@@ -13,17 +13,33 @@
 
 #include <memory>
 
-// Records like the headless backend; an Editor, when set, plays the user of the report editor.
-class DesignerBackend : public THeadlessBackend {
+// Views like the headless viewer; an Editor, when set, plays the user of the report editor.
+class DesignerViewer : public THeadlessReportViewer {
 public:
+    using THeadlessReportViewer::THeadlessReportViewer;
     std::function<bool(TReportEditRequest&)> Editor;
     bool CancelRuns = false; // the user cancels every report run
-    bool RunReport(TReportJob& job) override { return !CancelRuns && THeadlessBackend::RunReport(job); }
-    bool PreviewReport(TReportJob& job) override { return !CancelRuns && THeadlessBackend::PreviewReport(job); }
+    bool RunReport(TReportJob& job) override { return !CancelRuns && THeadlessReportViewer::RunReport(job); }
+    bool PreviewReport(TReportJob& job, const TReportSaver& save) override
+    {
+        return !CancelRuns && THeadlessReportViewer::PreviewReport(job, save);
+    }
     bool EditReport(TReportEditRequest& request) override
     {
-        const bool saved = THeadlessBackend::EditReport(request);
+        const bool saved = THeadlessReportViewer::EditReport(request);
         return Editor ? Editor(request) : saved;
+    }
+};
+
+class DesignerBackend : public THeadlessBackend {
+public:
+    DesignerViewer ReportView{*this};
+    std::vector<TSaveRequest> SaveRequests; // what each file choice offered
+    TReportViewer* ReportViewer() override { return &ReportView; }
+    std::optional<AnsiString> SaveFileName(const TSaveRequest& request) override
+    {
+        SaveRequests.push_back(request);
+        return THeadlessBackend::SaveFileName(request);
     }
 };
 

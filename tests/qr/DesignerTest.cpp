@@ -12,6 +12,9 @@
 #include <QStandardPaths>
 #include <QVariant>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <map>
 #include <set>
 #include <sstream>
@@ -425,13 +428,66 @@ TEST_P(Designer, ADatabaseEmptiedOrOverwrittenDuringTheSessionIsNamedAsTheCause)
 TEST_P(Designer, ACancelledRunEndsTheActionSilentlyWithNothingSaved)
 {
     SetDialogParams("0002", kFrom, kTo, "T");
-    backend_.CancelRuns = true;
+    backend_.ReportView.CancelRuns = true;
     backend_.Queue(TAnswer::MakeSave(Folder() + "/never.pdf"));
     EXPECT_THROW(designer_->Preview(Ped03400()), EAbort);
     EXPECT_THROW(designer_->SaveAs(Ped03400()), EAbort);
-    EXPECT_TRUE(backend_.Interactions().empty());
-    EXPECT_EQ(backend_.PendingAnswers(), 1u) << "no file was asked for";
+    ASSERT_EQ(backend_.Interactions().size(), 1u);
+    EXPECT_EQ(backend_.Interactions()[0].Kind, "savefile") << "the file is asked for before the run";
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Folder() + "/never.pdf")));
+}
+
+// The file first, named after what the report is, in the type saved last; the preview saves the
+// document it laid out without running the report again.
+TEST_P(Designer, SavingAsksTheFileFirstAndThePreviewSavesWhatItLaidOut)
+{
+    int runs = 0;
+    SetDialogParams("0001", EncodeDate(2026, 1, 1), EncodeDate(2026, 12, 31), "T");
+    const TBeforeGetQueryParamsEvent fill = designer_->BeforeGetQueryParams;
+    designer_->BeforeGetQueryParams = [&](TParams* params, bool& flag) { ++runs, fill(params, flag); };
+
+    backend_.Queue(TAnswer::MakeSave(Folder() + "/anual.csv"));
+    EXPECT_EQ(designer_->SaveAs(Ped03400()), Folder() + "/anual.csv");
+    ASSERT_EQ(backend_.SaveRequests.size(), 1u);
+    EXPECT_EQ(backend_.SaveRequests[0].DefaultName.rfind("Ped03400 0001 2026-01-01 a 2026-12-31.", 0), 0u)
+        << backend_.SaveRequests[0].DefaultName;
+
+    backend_.ReportView.QueuePreviewSave();
+    backend_.Queue(TAnswer::MakeSave(Folder() + "/da-visualizacao"));
+    runs = 0;
+    designer_->Preview(Ped03400());
+    EXPECT_EQ(runs, 1) << "the preview's save ran no report of its own";
+    ASSERT_EQ(backend_.SaveRequests.size(), 2u);
+    EXPECT_EQ(backend_.SaveRequests[1].DefaultName, "Ped03400 0001 2026-01-01 a 2026-12-31.csv");
+    ASSERT_FALSE(backend_.SaveRequests[1].Filters.empty());
+    EXPECT_EQ(backend_.SaveRequests[1].Filters[0].second, "csv") << "the type saved last is offered first";
+    const std::string saved = Folder() + "/da-visualizacao.csv";
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(saved)));
+    std::vector<AnsiString> actions;
+    for (const TInteraction& i : backend_.Interactions())
+        actions.push_back(i.Kind + (i.Action.empty() ? "" : ":" + i.Action));
+    EXPECT_EQ(actions,
+              (std::vector<AnsiString>{"savefile", "report:save", "report:preview", "savefile", "report:save"}));
+
+    // A save cancelled in the preview writes nothing and leaves the preview as it was.
+    backend_.ReportView.QueuePreviewSave();
+    backend_.Queue(TAnswer::MakeCancel(TAnswer::Save));
+    EXPECT_NO_THROW(designer_->Preview(Ped03400()));
+    EXPECT_EQ(backend_.PendingAnswers(), 0u);
+}
+
+TEST(ReportFileStem, NamesTheCodeTheShortValuesAndThePeriod)
+{
+    TParams params;
+    params.CreateParam(ftString, "P_CDFILIAL", ptInput)->SetAsString("0001");
+    params.CreateParam(ftDateTime, "P_DTPEDINI", ptInput)->SetAsDateTime(EncodeDate(2026, 1, 1));
+    params.CreateParam(ftDateTime, "P_DTPEDFIN", ptInput)->SetAsDateTime(EncodeDate(2026, 12, 31));
+    params.CreateParam(ftString, "L_CLIENTE", ptInput)->SetAsString("T");
+    EXPECT_EQ(ReportFileStem("Ped03400", params), "Ped03400 0001 2026-01-01 a 2026-12-31");
+    params.ParamByName("L_CLIENTE")->SetAsString("000001,000002,000003,000004");
+    params.ParamByName("P_CDFILIAL")->SetAsString("a/b:c");
+    EXPECT_EQ(ReportFileStem("Ped03400", params), "Ped03400 a-b-c 2026-01-01 a 2026-12-31");
+    EXPECT_EQ(ReportFileStem("Ped03400", TParams()), "Ped03400");
 }
 
 TEST_P(Designer, EditOffersTheTextWithAPreviewAndWritesAChangeBack)
@@ -451,7 +507,7 @@ TEST_P(Designer, EditOffersTheTextWithAPreviewAndWritesAChangeBack)
     const TReportDocument* preview = nullptr;
     AnsiString offered;
     const AnsiString changed = NewReportDefinitionText("Ped03400", "Outro t\xEDtulo", &original);
-    backend_.Editor = [&](TReportEditRequest& request) {
+    backend_.ReportView.Editor = [&](TReportEditRequest& request) {
         preview = request.Preview;
         offered = request.DefinitionText;
         request.DefinitionText = changed;
@@ -476,10 +532,29 @@ TEST_P(Designer, EditOffersTheTextWithAPreviewAndWritesAChangeBack)
     // A cancelled run: no preview, no message.
     backend_.ClearInteractions();
     designer_->BeforeGetQueryParams = [](TParams*, bool& flag) { flag = false; };
-    backend_.Editor = [&](TReportEditRequest& request) { return preview = request.Preview, true; };
+    backend_.ReportView.Editor = [&](TReportEditRequest& request) { return preview = request.Preview, true; };
     EXPECT_FALSE(designer_->Edit(path)); // saved, but unchanged: nothing written
     EXPECT_EQ(preview, nullptr);
     EXPECT_TRUE(backend_.Messages().empty());
+}
+
+TEST_P(Designer, ADefinitionInAFolderTheUserMayNotWriteIsEditedReadOnly)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write any folder";
+    const AnsiString original = ReadReportFile(Ped03400());
+    const AnsiString path = WriteDefinition("Ped03400.rpt", original);
+    ASSERT_EQ(chmod(Folder().c_str(), 0555), 0);
+    bool readOnly = false;
+    backend_.ReportView.Editor = [&](TReportEditRequest& request) {
+        readOnly = request.ReadOnly;
+        request.DefinitionText = "changed";
+        return true;
+    };
+    EXPECT_FALSE(designer_->Edit(path));
+    chmod(Folder().c_str(), 0755);
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(ReadReportFile(path), original);
 }
 
 TEST_P(Designer, AStreamedReportShowsPageOneFirstAndKeepsItsTotalsAndPageCountInThePdf)

@@ -4,11 +4,15 @@
 #include "ReportPainter.h"
 
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -16,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <stdexcept>
 
@@ -88,25 +93,34 @@ TPreviewDialog::TPreviewDialog(const TReportDocument& document, std::function<vo
     next_ = toolButton(QStyle::SP_MediaSeekForward, QStringLiteral("Próxima"), QStringLiteral("Próxima página (PgDn)"));
     last_ = toolButton(QStyle::SP_MediaSkipForward, QStringLiteral("Última"),
                        QStringLiteral("Última página (Ctrl+End)"));
-    auto* zoomOut = toolButton(QStyle::SP_CustomBase, QStringLiteral("−"), QStringLiteral("Diminuir (-)"));
-    auto* zoomIn = toolButton(QStyle::SP_CustomBase, QStringLiteral("+"), QStringLiteral("Aumentar (+)"));
+    auto* zoomOut = toolButton(QStyle::SP_CustomBase, QStringLiteral("−"), QStringLiteral("Diminuir (- ou Ctrl+-)"));
+    auto* zoomIn = toolButton(QStyle::SP_CustomBase, QStringLiteral("+"), QStringLiteral("Aumentar (+ ou Ctrl++)"));
     auto* fit = toolButton(QStyle::SP_CustomBase, QStringLiteral("Página inteira"), QStringLiteral("Ajustar à janela"));
+    saveButton_ = toolButton(QStyle::SP_CustomBase, QStringLiteral("Salvar..."), QStringLiteral("Salvar (Ctrl+S)"));
     printButton_ = toolButton(QStyle::SP_CustomBase, QStringLiteral("Imprimir..."),
                               QStringLiteral("Imprimir (Ctrl+P)"));
     auto* close = toolButton(QStyle::SP_CustomBase, QStringLiteral("Fechar"), QStringLiteral("Fechar (Esc)"));
+    auto* pageCaption = new QLabel(QStringLiteral("&Página"));
+    pageField_ = new QLineEdit;
+    pageField_->setValidator(new QIntValidator(1, 9999999, pageField_));
+    pageField_->setAlignment(Qt::AlignRight);
+    pageField_->setFixedWidth(pageField_->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
+    pageField_->setToolTip(QStringLiteral("Digite o número da página e tecle Enter"));
+    pageCaption->setBuddy(pageField_);
     pageLabel_ = new QLabel;
     zoomLabel_ = new QLabel;
-    for (QLabel* l : {pageLabel_, zoomLabel_})
-        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("Página 0000 de 0000")) /
-                           (l == zoomLabel_ ? 3 : 1));
+    pageLabel_->setMinimumWidth(pageLabel_->fontMetrics().horizontalAdvance(QStringLiteral("de 00.000")));
+    zoomLabel_->setMinimumWidth(zoomLabel_->fontMetrics().horizontalAdvance(QStringLiteral("0000%")));
 
     auto* bar = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{first_, previous_, pageLabel_, next_, last_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{first_, previous_, pageCaption, pageField_, pageLabel_, next_, last_})
         bar->addWidget(w);
     bar->addSpacing(16);
     for (QWidget* w : std::initializer_list<QWidget*>{zoomOut, zoomLabel_, zoomIn, fit})
         bar->addWidget(w);
     bar->addStretch(1);
+    bar->addWidget(saveButton_);
     bar->addWidget(printButton_);
     bar->addWidget(close);
 
@@ -131,18 +145,37 @@ TPreviewDialog::TPreviewDialog(const TReportDocument& document, std::function<vo
         if (print_)
             print_();
     });
+    connect(saveButton_, &QToolButton::clicked, this, [this] {
+        if (save_)
+            save_();
+    });
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    auto shortcut = [this](const QKeySequence& keys, auto action) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
+    connect(pageField_, &QLineEdit::returnPressed, this, [this] { goToTypedPage(); });
+    connect(pageField_, &QLineEdit::editingFinished, this, [this] { refreshControls(); });
+    auto shortcut = [this](std::initializer_list<QKeySequence> keys, auto action) {
+        for (const QKeySequence& k : keys)
+            connect(new QShortcut(k, this), &QShortcut::activated, this, action);
     };
-    shortcut(QKeySequence(Qt::Key_PageUp), [this] { PreviousPage(); });
-    shortcut(QKeySequence(Qt::Key_PageDown), [this] { NextPage(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { FirstPage(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_End), [this] { LastPage(); });
-    shortcut(QKeySequence(Qt::Key_Plus), [this] { ZoomIn(); });
-    shortcut(QKeySequence(Qt::Key_Equal), [this] { ZoomIn(); });
-    shortcut(QKeySequence(Qt::Key_Minus), [this] { ZoomOut(); });
-    shortcut(QKeySequence::Print, [this] { printButton_->click(); });
+    const auto keypad = Qt::KeypadModifier;
+    auto ctrlKeypad = [](Qt::Key key) {
+        return QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, key));
+    };
+    shortcut({QKeySequence(Qt::Key_PageUp)}, [this] { PreviousPage(); });
+    shortcut({QKeySequence(Qt::Key_PageDown)}, [this] { NextPage(); });
+    shortcut({QKeySequence(Qt::CTRL | Qt::Key_Home)}, [this] { FirstPage(); });
+    shortcut({QKeySequence(Qt::CTRL | Qt::Key_End)}, [this] { LastPage(); });
+    shortcut({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal), QKeySequence(keypad | Qt::Key_Plus),
+              QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal), ctrlKeypad(Qt::Key_Plus),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)},
+             [this] { ZoomIn(); });
+    shortcut({QKeySequence(Qt::Key_Minus), QKeySequence(keypad | Qt::Key_Minus), QKeySequence(Qt::CTRL | Qt::Key_Minus),
+              ctrlKeypad(Qt::Key_Minus)},
+             [this] { ZoomOut(); });
+    shortcut({QKeySequence(Qt::CTRL | Qt::Key_0), ctrlKeypad(Qt::Key_0)}, [this] { SetZoom(1.0); });
+    shortcut({QKeySequence::Print}, [this] { printButton_->click(); });
+    shortcut({QKeySequence(Qt::CTRL | Qt::Key_S)}, [this] { saveButton_->click(); });
+    scroll_->viewport()->installEventFilter(this);
+    scroll_->setFocus(); // the keys to the pages, not into the page field
     refresh();
     if (job_ && !job_->Done())
         QTimer::singleShot(0, this, [this] { stepJob(); });
@@ -156,8 +189,12 @@ void TPreviewDialog::stepJob()
     try {
         const size_t before = pageCount();
         const bool more = job_->Step();
-        if (!more || pageCount() != before)
+        if (!more && lastWhenKnown_) {
+            lastWhenKnown_ = false;
+            LastPage();
+        } else if (!more || pageCount() != before) {
             refreshControls(); // pages laid out already never change: the paper stays as it is
+        }
         if (more)
             QTimer::singleShot(0, this, [this] { stepJob(); });
     } catch (...) {
@@ -173,7 +210,25 @@ void TPreviewDialog::SetPage(size_t page)
     scroll_->verticalScrollBar()->setValue(0);
 }
 
+void TPreviewDialog::SetSave(std::function<void()> save)
+{
+    save_ = std::move(save);
+    refreshControls();
+}
+
+void TPreviewDialog::LastPage()
+{
+    lastWhenKnown_ = job_ && !document_.Complete();
+    SetPage(pageCount() > 0 ? pageCount() - 1 : 0);
+}
+
 void TPreviewDialog::SetZoom(double zoom)
+{
+    fitting_ = false;
+    setZoom(zoom);
+}
+
+void TPreviewDialog::setZoom(double zoom)
 {
     zoom_ = std::clamp(zoom, kMinZoom, kMaxZoom);
     refresh();
@@ -181,11 +236,62 @@ void TPreviewDialog::SetZoom(double zoom)
 
 void TPreviewDialog::FitPage()
 {
+    fitting_ = true;
+    fit();
+}
+
+void TPreviewDialog::fit()
+{
     const QSize room = scroll_->viewport()->size() - QSize(2 * kMargin + 4, 2 * kMargin + 4);
     const double dpmm = paper_->logicalDpiX() / 25.4;
     if (document_.PageWidth <= 0 || document_.PageHeight <= 0 || room.width() <= 0 || room.height() <= 0)
         return;
-    SetZoom(std::min(room.width() / (document_.PageWidth * dpmm), room.height() / (document_.PageHeight * dpmm)));
+    setZoom(std::min(room.width() / (document_.PageWidth * dpmm), room.height() / (document_.PageHeight * dpmm)));
+}
+
+void TPreviewDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (fitting_)
+        fit();
+}
+
+void TPreviewDialog::goToTypedPage()
+{
+    bool ok = false;
+    const qlonglong typed = pageField_->text().toLongLong(&ok);
+    pageField_->setModified(false);
+    if (ok && typed >= 1)
+        SetPage(static_cast<size_t>(typed - 1));
+    else
+        refreshControls();
+    scroll_->setFocus(); // Enter moves on: the zoom and page keys work again
+}
+
+bool TPreviewDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroll_->viewport() && event->type() == QEvent::Wheel)
+        return wheel(static_cast<QWheelEvent*>(event));
+    return QDialog::eventFilter(watched, event);
+}
+
+// Ctrl+wheel zooms; with the whole page shown, the wheel turns pages (a notch a page).
+bool TPreviewDialog::wheel(QWheelEvent* event)
+{
+    const int delta = event->angleDelta().y();
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (delta != 0)
+            SetZoom(delta > 0 ? zoom_ * 1.25 : zoom_ / 1.25);
+        return true;
+    }
+    if (!fitting_)
+        return false;
+    wheelTurn_ += delta;
+    for (; wheelTurn_ >= 120; wheelTurn_ -= 120)
+        PreviousPage();
+    for (; wheelTurn_ <= -120; wheelTurn_ += 120)
+        NextPage();
+    return true;
 }
 
 QString TPreviewDialog::PageText() const
@@ -203,13 +309,22 @@ void TPreviewDialog::refresh()
 
 void TPreviewDialog::refreshControls()
 {
-    pageLabel_->setText(PageText());
+    if (!pageField_->hasFocus() || !pageField_->isModified()) {
+        pageField_->setText(QString::number(pageCount() == 0 ? 0 : page_ + 1));
+        pageField_->setModified(false);
+    }
+    pageLabel_->setText(
+        document_.Complete()
+            ? QStringLiteral("de %1").arg(
+                  QLocale(QLocale::Portuguese, QLocale::Brazil).toString(static_cast<qulonglong>(pageCount())))
+            : QStringLiteral("de ..."));
     zoomLabel_->setText(QStringLiteral("%1%").arg(qRound(zoom_ * 100)));
     first_->setEnabled(page_ > 0);
     previous_->setEnabled(page_ > 0);
     next_->setEnabled(page_ + 1 < pageCount());
     last_->setEnabled(page_ + 1 < pageCount());
     printButton_->setEnabled(pageCount() > 0 && print_);
+    saveButton_->setEnabled(pageCount() > 0 && save_);
 }
 
 void PrintDocument(QPrinter& printer, const TReportDocument& document)
@@ -234,18 +349,51 @@ void PrintDocument(QPrinter& printer, const TReportDocument& document)
     painter.end();
 }
 
-bool PrintWithDialog(const TReportDocument& document, QWidget* parent, const std::function<int(QDialog&)>& execDialog)
+namespace {
+void setPaper(QPrinter& printer, const TReportDocument& document)
+{
+    const QPageSize paper(
+        QSizeF(std::min(document.PageWidth, document.PageHeight), std::max(document.PageWidth, document.PageHeight)),
+        QPageSize::Millimeter);
+    printer.setPageSize(paper.id() == QPageSize::Custom ? paper : QPageSize(paper.id()));
+    printer.setPageOrientation(document.PageWidth > document.PageHeight ? QPageLayout::Landscape
+                                                                        : QPageLayout::Portrait);
+}
+} // namespace
+
+bool PrintWithDialog(const TReportDocument& document, QWidget* parent, const std::function<int(QDialog&)>& execDialog,
+                     QString& printerName)
 {
     if (document.PageCount() == 0)
         return false;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(ToQString(document.Title));
-    printer.setPageSize(QPageSize(QSizeF(document.PageWidth, document.PageHeight), QPageSize::Millimeter));
+    if (!printerName.isEmpty() && !QPrinterInfo::printerInfo(printerName).isNull())
+        printer.setPrinterName(printerName);
+    setPaper(printer, document);
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Imprimir"));
     dialog.setMinMax(1, static_cast<int>(document.PageCount()));
     if (execDialog(dialog) != QDialog::Accepted)
         return false;
     PrintDocument(printer, document);
+    printerName = printer.printerName();
     return true;
+}
+
+bool PrintWithDialog(const TReportDocument& document, QWidget* parent, const std::function<int(QDialog&)>& execDialog)
+{
+    QString printer;
+    return PrintWithDialog(document, parent, execDialog, printer);
+}
+
+void PrintToPrinter(const TReportDocument& document, const QString& printerName)
+{
+    if (QPrinterInfo::printerInfo(printerName).isNull())
+        throw std::runtime_error("a impressora '" + printerName.toStdString() + "' não existe");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(ToQString(document.Title));
+    printer.setPrinterName(printerName);
+    setPaper(printer, document);
+    PrintDocument(printer, document);
 }

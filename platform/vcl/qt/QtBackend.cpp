@@ -4,23 +4,17 @@
 #include "HelpWindow.h"
 #include "MessageDialogs.h"
 #include "PickerDialog.h"
-#include "PreviewDialog.h"
 #include "QtConvert_p.h"
-#include "ReportEditDialog.h"
 #include "SearchDialog.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QInputDialog>
-#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QTimer>
 
 #include <stdexcept>
@@ -321,133 +315,6 @@ std::optional<AnsiString> TQtBackend::SaveFileName(const TSaveRequest& request)
     return path.toStdString(); // paths stay UTF-8: code page 1252 cannot hold every name
 }
 
-void TQtBackend::status(const QString& text)
-{
-    if (OnStatus)
-        OnStatus(text);
-}
-
-namespace {
-// The progress of long work: nothing for the first delayMs, then a window with a cancel button.
-// Between updates the event loop runs, so the windows keep repainting.
-class TProgressWindow {
-public:
-    TProgressWindow(QWidget* parent, int delayMs, const std::function<void(QDialog&)>& shown)
-        : parent_(parent), delayMs_(delayMs), shown_(shown)
-    {
-        clock_.start();
-    }
-    // False once the user cancelled.
-    bool Update(const QString& text)
-    {
-        if (!dialog_ && clock_.elapsed() >= delayMs_) {
-            dialog_ = std::make_unique<QProgressDialog>(text, QStringLiteral("Cancelar"), 0, 0, parent_);
-            dialog_->setWindowTitle(QStringLiteral("Relatório"));
-            dialog_->setWindowModality(Qt::ApplicationModal);
-            dialog_->setMinimumDuration(0);
-            dialog_->setAutoClose(false);
-            dialog_->setAutoReset(false);
-            dialog_->show();
-            if (shown_)
-                QTimer::singleShot(0, dialog_.get(), [this] {
-                    if (shown_)
-                        shown_(*dialog_);
-                });
-        }
-        if (!dialog_) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-            return true;
-        }
-        dialog_->setLabelText(text);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return !dialog_->wasCanceled();
-    }
-
-private:
-    QWidget* parent_;
-    int delayMs_;
-    const std::function<void(QDialog&)>& shown_;
-    QElapsedTimer clock_;
-    std::unique_ptr<QProgressDialog> dialog_;
-};
-
-QString brazilian(size_t n)
-{
-    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(static_cast<qulonglong>(n));
-}
-} // namespace
-
-bool TQtBackend::stepWithProgress(TReportJob& job, const std::function<bool()>& enough)
-{
-    TProgressWindow progress(dialogParent(), ProgressDelayMs, OnDialogShown);
-    while (!enough() && job.Step()) {
-        if (!progress.Update(QStringLiteral("Gerando o relatório: %1 linhas lidas, %2 páginas...")
-                                 .arg(brazilian(job.RowsRead()), brazilian(job.Document().PageCount())))) {
-            status(QStringLiteral("Relatório cancelado."));
-            return false;
-        }
-    }
-    return true;
-}
-
-TReportProgress TQtBackend::SaveProgress(const std::string& path)
-{
-    auto window = std::make_shared<TProgressWindow>(dialogParent(), ProgressDelayMs, OnDialogShown);
-    const QString name = QFileInfo(QString::fromStdString(path)).fileName();
-    return [this, window, name](size_t done, size_t total) {
-        if (window->Update(QStringLiteral("Gravando %1: %2 de %3...").arg(name, brazilian(done), brazilian(total))))
-            return true;
-        status(QStringLiteral("Gravação cancelada; nenhum arquivo foi alterado."));
-        return false;
-    };
-}
-
-bool TQtBackend::RunReport(TReportJob& job)
-{
-    return stepWithProgress(job, [] { return false; });
-}
-
-bool TQtBackend::PreviewReport(TReportJob& job)
-{
-    // Page 1 on screen as soon as it is laid out; the preview reads the rest while it is open.
-    if (!stepWithProgress(job, [&job] { return job.Document().PageCount() > 0; }))
-        return false;
-    const TReportDocument& document = job.Document();
-    TPreviewDialog* shown = nullptr;
-    TPreviewDialog dialog(
-        document,
-        [this, &job, &document, &shown] {
-            // From the preview's print button, inside Qt's event loop: nothing may get out.
-            try {
-                if (RunReport(job) && PrintWithDialog(document, shown, [this](QDialog& d) { return execDialog(d); }))
-                    status(QStringLiteral("Relatório enviado para a impressora."));
-            } catch (const std::exception& e) {
-                ShowMessage(TMessageKind::Error, Utf8ToAnsi(e.what()));
-            }
-        },
-        dialogParent(), &job);
-    shown = &dialog;
-    execDialog(dialog);
-    if (dialog.Failure())
-        std::rethrow_exception(dialog.Failure());
-    return true;
-}
-
-bool TQtBackend::PrintReport(TReportJob& job)
-{
-    if (!RunReport(job))
-        return false;
-    if (!PrintWithDialog(job.Document(), dialogParent(), [this](QDialog& d) { return execDialog(d); }))
-        return false;
-    status(QStringLiteral("Relatório enviado para a impressora."));
-    return true;
-}
-
-void TQtBackend::ReportSaved(const TReportDocument&, const std::string& path)
-{
-    status(QStringLiteral("Relatório salvo em %1").arg(QString::fromStdString(path)));
-}
-
 int TQtBackend::PopupMenu(const std::vector<AnsiString>& items, const TControl* at)
 {
     QMenu menu(dialogParent());
@@ -458,26 +325,4 @@ int TQtBackend::PopupMenu(const std::vector<AnsiString>& items, const TControl* 
     TArrowOverDialog arrow(busyCursor_);
     QAction* chosen = menu.exec(where);
     return chosen ? static_cast<int>(menu.actions().indexOf(chosen)) : -1;
-}
-
-bool TQtBackend::EditReport(TReportEditRequest& request)
-{
-    TReportEditDialog* shown = nullptr;
-    TReportEditDialog dialog(
-        request,
-        [this, &request, &shown] {
-            if (request.Preview) {
-                TPreviewDialog preview(*request.Preview, nullptr, shown);
-                execDialog(preview);
-            }
-        },
-        dialogParent());
-    shown = &dialog;
-    if (execDialog(dialog) != QDialog::Accepted)
-        return false;
-    AnsiString text = dialog.DefinitionText();
-    if (text == request.DefinitionText)
-        return false;
-    request.DefinitionText = std::move(text);
-    return true;
 }

@@ -5,13 +5,14 @@
 // click back to them through the application's dispatch.
 #include "Backend.h"
 #include "HelpWindow.h"
-#include "ReportViewer.h"
+#include "QtReportViewer.h"
 
 #include <QImage>
 #include <QPointer>
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class QDialog;
 class QMdiArea;
@@ -20,7 +21,7 @@ class QWidget;
 class TControl;
 class TFormWindow;
 
-class TQtBackend : public TWidgetBackend, public TReportViewer {
+class TQtBackend : public TWidgetBackend {
 public:
     // A QApplication must exist. Forms shown later go into mdiArea; without one they become
     // top-level windows.
@@ -75,24 +76,18 @@ public:
     std::optional<AnsiString> SaveFileName(const TSaveRequest& request) override;
     int PopupMenu(const std::vector<AnsiString>& items, const TControl* at) override;
 
-    TReportViewer* ReportViewer() override { return this; }
-    bool PreviewReport(TReportJob& job) override;
-    bool PrintReport(TReportJob& job) override;
-    bool RunReport(TReportJob& job) override;
-    bool EditReport(TReportEditRequest& request) override;
-    void ReportSaved(const TReportDocument& document, const std::string& path) override;
-    TReportProgress SaveProgress(const std::string& path) override;
+    TReportViewer* ReportViewer() override { return viewer_.get(); }
+    TQtReportViewer& Viewer() { return *viewer_; }
+    // The viewer's report editor, for callers that hold the backend.
+    bool EditReport(TReportEditRequest& request) { return viewer_->EditReport(request); }
 
 private:
     friend class TFormWindow;
+    friend class TQtReportViewer;
     TFormWindow* windowOf(const TCustomForm* form) const;
     QWidget* dialogParent() const;
     int execDialog(QDialog& dialog);
     void reportFailure(const char* what);
-    // Steps the job until enough is true or the job is done, with the progress dialog after
-    // ProgressDelayMs; false when the user cancelled.
-    bool stepWithProgress(TReportJob& job, const std::function<bool()>& enough);
-    void status(const QString& text);
     // A closed form's sub-window, kept for the next form: making one decodes the style's
     // title-bar pictures, a tenth of opening a form.
     QMdiSubWindow* takeSubWindow();
@@ -104,4 +99,5 @@ private:
     std::map<const TCustomForm*, TFormWindow*> windows_;
     int driving_ = 0;         // inside a form event of the controls: Qt's echoes of it are ignored
     bool busyCursor_ = false; // the hourglass override is on
+    std::unique_ptr<TQtReportViewer> viewer_ = std::make_unique<TQtReportViewer>(*this);
 };
