@@ -8,9 +8,9 @@ build="${1:-${BUILD_DIR:-$root/build}}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export PED_BENCH_CLIENTS=2000 PED_BENCH_DIR="$work" QT_QPA_PLATFORM=offscreen
-cmake --build "$build" -j"$(nproc)" --target bench_client_query bench_scale bench_load bench_text bench_open
+cmake --build "$build" -j"$(nproc)" --target bench_client_query bench_scale bench_load bench_text bench_open bench_window
 failed=0
-for program in bench_text bench_client_query bench_scale bench_load bench_open; do
+for program in bench_text bench_client_query bench_scale bench_load bench_open bench_window; do
     log="$work/$program.log"
     start=$SECONDS
     if "$build/bin/$program" --benchmark_min_time=0.01 --benchmark_color=false >"$log" 2>&1; then
