@@ -57,8 +57,7 @@ QString GroupedNumber(size_t n)
     return brazil.toString(static_cast<qulonglong>(n));
 }
 
-TListDialog::TListDialog(const char* what, const AnsiString& title, TRowSource* rows, bool checkable,
-                         QWidget* parent)
+TListDialog::TListDialog(const char* what, const AnsiString& title, TRowSource* rows, bool checkable, QWidget* parent)
     : QDialog(parent)
 {
     TRowSource& source = rowsOf(what, title, rows);
