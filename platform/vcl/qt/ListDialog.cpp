@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -21,7 +22,7 @@
 namespace {
 
 // The rows the columns are sized from: enough for a fair width, few enough to open at once.
-constexpr int kSizingSample = 50;
+constexpr int kSizingSample = 30;
 
 TRowSource& rowsOf(const char* what, const AnsiString& title, TRowSource* rows)
 {
@@ -46,7 +47,6 @@ void setUpRowView(QTableView* view)
     columns->setStretchLastSection(true);
     columns->setHighlightSections(false);
     columns->setSectionsClickable(true);
-    columns->setResizeContentsPrecision(kSizingSample);
 }
 
 } // namespace
@@ -117,15 +117,36 @@ TListDialog::TListDialog(const char* what, const AnsiString& title, TRowSource* 
 void TListDialog::sizeColumns()
 {
     if (model_->rowCount() > 0) {
-        view_->resizeColumnsToContents();
+        sizeColumnsFromSample();
         return;
     }
     // Rows that arrive after the window shows size the columns when the first of them come.
     auto first = std::make_shared<QMetaObject::Connection>();
     *first = connect(model_, &QAbstractItemModel::rowsInserted, view_, [this, first] {
         disconnect(*first);
-        view_->resizeColumnsToContents();
+        sizeColumnsFromSample();
     });
+}
+
+// The widest of the header and the first rows' texts, measured as plain text: asking the
+// delegate for each cell's size hint costs more than the rest of the window.
+void TListDialog::sizeColumnsFromSample()
+{
+    const QFontMetrics cells = view_->fontMetrics();
+    const QFontMetrics titles = view_->horizontalHeader()->fontMetrics();
+    const int padding = 2 * view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 12;
+    const int rows = std::min(model_->rowCount(), kSizingSample);
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        const int source = model_->SourceColumn(column);
+        if (source < 0) { // the check boxes
+            view_->setColumnWidth(column, view_->style()->pixelMetric(QStyle::PM_IndicatorWidth) + padding);
+            continue;
+        }
+        int width = titles.horizontalAdvance(model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+        for (int r = 0; r < rows; ++r)
+            width = std::max(width, cells.horizontalAdvance(ToQString(model_->Cell(r, source))));
+        view_->setColumnWidth(column, width + padding);
+    }
 }
 
 void TListDialog::SetFilter(const QString& text) { filter_->setText(text); }

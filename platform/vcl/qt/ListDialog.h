@@ -53,6 +53,7 @@ protected:
 private:
     void headerClicked(int section);
     void sizeColumns();
+    void sizeColumnsFromSample();
 };
 
 // A number as people here write it: "100.000".

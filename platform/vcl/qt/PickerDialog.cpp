@@ -82,7 +82,7 @@ TPickerDialog::TPickerDialog(const TPickerRequest& request, QWidget* parent)
     });
     loader_ = new QTimer(this);
     connect(loader_, &QTimer::timeout, this, &TPickerDialog::loadSlice);
-    loader_->start(0);
+    loader_->start(kArrivalPollMs); // the first screen is painted, and the first key answered, before the rest is read
     model_->OnMarksChanged = [this] { updateCount(); };
     model_->OnFailure = [this] { QTimer::singleShot(0, this, &QDialog::reject); };
     updateCount();

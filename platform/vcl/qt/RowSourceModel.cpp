@@ -248,10 +248,10 @@ bool TRowSourceModel::fetch(size_t count, bool wait)
     if (after > before) {
         beginInsertRows({}, static_cast<int>(before), static_cast<int>(after - 1));
         rows_ = after;
-        marked_.resize(after, 0);
+        marked_.resize(after, false);
         for (size_t r : metKeys) {
             pendingKeys_.erase(source_.Key(r));
-            marked_[r] = 1;
+            marked_[r] = true;
             ++markedRows_;
         }
         endInsertRows();
@@ -303,9 +303,9 @@ void TRowSourceModel::MarkRows(const std::vector<int>& rows, bool marked)
     for (int row : rows) {
         if (row < 0 || row >= rowCount())
             continue;
-        char& flag = marked_[static_cast<size_t>(row)];
-        if (flag != static_cast<char>(marked)) {
-            flag = static_cast<char>(marked);
+        const size_t r = static_cast<size_t>(row);
+        if (marked_[r] != marked) {
+            marked_[r] = marked;
             marked ? ++markedRows_ : --markedRows_;
         }
     }
@@ -314,13 +314,13 @@ void TRowSourceModel::MarkRows(const std::vector<int>& rows, bool marked)
 
 void TRowSourceModel::SetMarkedKeys(std::set<AnsiString> keys)
 {
-    std::fill(marked_.begin(), marked_.end(), 0);
+    std::fill(marked_.begin(), marked_.end(), false);
     markedRows_ = 0;
     pendingKeys_ = std::move(keys);
     try {
         for (size_t r = 0; r < rows_ && !pendingKeys_.empty(); ++r)
             if (pendingKeys_.erase(source_.Key(r)))
-                marked_[r] = 1, ++markedRows_;
+                marked_[r] = true, ++markedRows_;
     } catch (...) {
         failure_ = std::current_exception();
         exhausted_ = true;
@@ -410,15 +410,15 @@ void TRowFilterProxy::setSourceModel(QAbstractItemModel* model)
     beginResetModel();
     QAbstractProxyModel::setSourceModel(model);
     shown_.clear();
-    for (int r = 0; r < model->rowCount(); ++r)
-        shown_.push_back(r);
-    nextRow_ = shown_.size();
+    allShown_ = true;
+    allCount_ = static_cast<size_t>(model->rowCount());
+    nextRow_ = allCount_;
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { rowsArrived(first, last); });
     rows()->OnFilterWork = [this](size_t count) { return ScanSome(count); };
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
-                if (!shown_.empty())
+                if (rowCount() > 0)
                     emit dataChanged(index(0, topLeft.column()), index(rowCount() - 1, bottomRight.column()), roles);
             });
     endResetModel();
@@ -427,13 +427,13 @@ void TRowFilterProxy::setSourceModel(QAbstractItemModel* model)
 // Without a filter a row is shown on arrival; with one it waits for ScanSome.
 void TRowFilterProxy::rowsArrived(int first, int last)
 {
-    if (!filter_.Empty() || !order_.empty())
+    if (!allShown_ || !order_.empty())
         return;
-    std::vector<int> arrived;
-    for (int r = first; r <= last; ++r)
-        arrived.push_back(r);
-    nextRow_ = static_cast<size_t>(last) + 1;
-    show(arrived);
+    beginInsertRows({}, static_cast<int>(allCount_), last);
+    allCount_ = static_cast<size_t>(last) + 1;
+    nextRow_ = allCount_;
+    endInsertRows();
+    (void)first;
 }
 
 void TRowFilterProxy::SetFilterText(const QString& text)
@@ -456,13 +456,12 @@ void TRowFilterProxy::restart(bool narrowing)
     }
     nextCandidate_ = 0;
     shown_.clear();
-    if (filter_.Empty()) {
+    allShown_ = filter_.Empty();
+    if (allShown_) {
         candidates_.clear();
-        const size_t count = orderedRows();
-        shown_.reserve(count);
-        for (size_t i = 0; i < count; ++i)
-            shown_.push_back(orderedRow(i));
-        nextRow_ = count;
+        shown_.shrink_to_fit();
+        allCount_ = orderedRows();
+        nextRow_ = allCount_;
     }
     endResetModel();
     ScanSome(kFirstLook);
@@ -491,6 +490,8 @@ bool TRowFilterProxy::ScanSome(size_t count)
         if (rows()->Matches(orderedRow(nextRow_), filter_))
             matching.push_back(orderedRow(nextRow_));
     show(matching);
+    if (AllScanned())
+        shown_.shrink_to_fit(); // grown a slice at a time: give back what the growing kept
     return !AllScanned();
 }
 
@@ -553,7 +554,7 @@ QModelIndex TRowFilterProxy::parent(const QModelIndex&) const { return {}; }
 
 int TRowFilterProxy::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+    return parent.isValid() ? 0 : static_cast<int>(allShown_ ? allCount_ : shown_.size());
 }
 
 int TRowFilterProxy::columnCount(const QModelIndex& parent) const
@@ -565,19 +566,23 @@ QModelIndex TRowFilterProxy::mapToSource(const QModelIndex& proxyIndex) const
 {
     if (!proxyIndex.isValid() || proxyIndex.row() >= rowCount())
         return {};
-    return sourceModel()->index(shown_[static_cast<size_t>(proxyIndex.row())], proxyIndex.column());
+    return sourceModel()->index(shownRow(static_cast<size_t>(proxyIndex.row())), proxyIndex.column());
 }
 
 QModelIndex TRowFilterProxy::mapFromSource(const QModelIndex& sourceIndex) const
 {
     if (!sourceIndex.isValid())
         return {};
-    auto it = shown_.end();
+    const int row = sourceIndex.row();
+    if (allShown_ && order_.empty())
+        return static_cast<size_t>(row) < allCount_ ? index(row, sourceIndex.column()) : QModelIndex();
+    const std::vector<int>& listed = allShown_ ? order_ : shown_;
+    auto it = listed.end();
     if (order_.empty()) // the source's order: the shown rows ascend
-        it = std::lower_bound(shown_.begin(), shown_.end(), sourceIndex.row());
+        it = std::lower_bound(listed.begin(), listed.end(), row);
     else
-        it = std::find(shown_.begin(), shown_.end(), sourceIndex.row());
-    if (it == shown_.end() || *it != sourceIndex.row())
+        it = std::find(listed.begin(), listed.end(), row);
+    if (it == listed.end() || *it != row)
         return {};
-    return index(static_cast<int>(it - shown_.begin()), sourceIndex.column());
+    return index(static_cast<int>(it - listed.begin()), sourceIndex.column());
 }

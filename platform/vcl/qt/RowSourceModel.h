@@ -112,7 +112,7 @@ private:
     QStringList titles_;
     QString keyHint_;
     size_t rows_ = 0;
-    std::vector<char> marked_; // a flag a row
+    std::vector<bool> marked_; // a bit a row
     size_t markedRows_ = 0;
     std::set<AnsiString> pendingKeys_; // incoming marks whose rows are not read yet
     bool exhausted_ = false;
@@ -152,12 +152,16 @@ private:
     void rowsArrived(int first, int last);
     void restart(bool narrowing);
     void show(const std::vector<int>& rows);
+    int shownRow(size_t i) const { return allShown_ ? orderedRow(i) : shown_[i]; }
     // Rows in the shown order: the sorted order, or the source's.
     size_t orderedRows() const { return order_.empty() ? static_cast<size_t>(rows()->rowCount()) : order_.size(); }
     int orderedRow(size_t i) const { return order_.empty() ? static_cast<int>(i) : order_[i]; }
 
     TFilterText filter_;
-    std::vector<int> shown_;      // source rows, in the shown order
+    // Without a filter every row is shown, the first allCount_ of the shown order, and none is listed.
+    bool allShown_ = true;
+    size_t allCount_ = 0;
+    std::vector<int> shown_;      // with a filter: the source rows it shows, in the shown order
     std::vector<int> candidates_; // a narrowed filter: the rows left to look at, in order
     size_t nextCandidate_ = 0;
     size_t nextRow_ = 0;     // rows in the shown order from here on are still to be looked at
