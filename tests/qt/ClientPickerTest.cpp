@@ -86,8 +86,8 @@ TEST_F(QtBackendTest, PastedCodesAndRegistrationNumbersMarkTheirClientsAndTheRes
 {
     TClientRows rows;
     TPickerDialog picker({"Cliente", &rows, {}, ""});
-    const int unknown =
-        picker.PasteCodes(QStringLiteral("3, 000013;91285454000110\n123.456.789-09 999999\t12.345.678/0001-00"));
+    const int unknown = picker.PasteCodes(
+        QStringLiteral("3, 000013;91285454000110\n123.456.789-09 999999\t12.345.678/0001-00"));
     EXPECT_EQ(unknown, 2);
     EXPECT_EQ(picker.MarkedRows(), (Rows{0, 1, 2, 3}));
     EXPECT_EQ(picker.StatusText(), QStringLiteral("4 marcado(s); não encontrado(s): 999999, 12.345.678/0001-00."));
