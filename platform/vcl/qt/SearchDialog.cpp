@@ -15,6 +15,7 @@ TSearchDialog::TSearchDialog(const TSearchRequest& request, QWidget* parent)
     : TListDialog("ChooseRow: the search request", request.Title, request.Rows, false, parent)
 {
     setWindowTitle(request.Title.empty() ? QStringLiteral("Pesquisa") : ToQString(request.Title));
+    view_->setAccessibleName(windowTitle());
     actions_->addStretch(1);
     actions_->addWidget(count_);
     resize(560, 420);
