@@ -2,10 +2,9 @@
 
 #include "QtConvert_p.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <unordered_map>
 
 namespace {
@@ -69,7 +68,7 @@ std::string letterDigits(std::string_view text)
     const std::array<char, 256>& fold = foldTable();
     std::string out;
     for (char c : text)
-        if (!isNumberPunctuation(c) && c != ' ' && c != '\t' && c != '(' && c != ')')
+        if (!isNumberPunctuation(c) && c != '\t' && c != '(' && c != ')')
             out += fold[static_cast<unsigned char>(c)];
     return out;
 }
@@ -139,7 +138,7 @@ int TRowSourceModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(titles_.size()) + (checkable_ ? 1 : 0);
 }
 
-void TRowSourceModel::keepFailure()
+void TRowSourceModel::keepFailure() const
 {
     if (!failure_)
         failure_ = std::current_exception();
@@ -152,7 +151,7 @@ AnsiString TRowSourceModel::Cell(int row, int sourceColumn) const
     try {
         return source_.Cell(static_cast<size_t>(row), static_cast<size_t>(sourceColumn));
     } catch (...) {
-        const_cast<TRowSourceModel*>(this)->keepFailure(); // nothing may throw into Qt; the dialog ends on it
+        keepFailure(); // nothing may throw into Qt; the caller rethrows it once the dialog ends
         return {};
     }
 }
@@ -165,7 +164,7 @@ QVariant TRowSourceModel::data(const QModelIndex& index, int role) const
         try {
             return keyHint_ + QLatin1Char(' ') + ToQString(source_.Key(static_cast<size_t>(index.row())));
         } catch (...) {
-            const_cast<TRowSourceModel*>(this)->keepFailure();
+            keepFailure();
             return {};
         }
     }
@@ -284,7 +283,7 @@ bool TRowSourceModel::Matches(int row, const TFilterText& filter) const
                 return true;
         return matchKeys_ && CellMatches(source_.Key(static_cast<size_t>(row)), filter);
     } catch (...) {
-        const_cast<TRowSourceModel*>(this)->keepFailure();
+        keepFailure();
         if (OnFailure)
             OnFailure();
         return false;

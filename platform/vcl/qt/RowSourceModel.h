@@ -104,7 +104,7 @@ private:
     bool fetch(size_t count, bool wait);
     void marksChanged();
     void dropUnknownMarks();
-    void keepFailure();
+    void keepFailure() const;
 
     TRowSource& source_;
     bool checkable_;
