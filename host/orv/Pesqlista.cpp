@@ -1,5 +1,6 @@
 #include "Pesqlista.h"
 
+#include "Btnpesquisa.h"
 #include "Consiste.h"
 #include "DataSetRows.h"
 #include "Forms.h"
@@ -26,7 +27,35 @@ namespace {
 
 bool names(const AnsiString& text, const char* what) { return UpperCase(text).find(what) != AnsiString::npos; }
 
+// The search button that opens this picker: the one of the data source's form titled as the picker.
+TBtnPesquisa* pickerButton(TDataSource* source, const AnsiString& title)
+{
+    TComponent* form = source ? source->Owner() : nullptr;
+    if (!form || title.empty())
+        return nullptr;
+    for (int i = 0; i < form->ComponentCount(); ++i)
+        if (auto* button = dynamic_cast<TBtnPesquisa*>(form->Components(i)); button && button->Title() == title)
+            return button;
+    return nullptr;
+}
+
 } // namespace
+
+AnsiString ChosenListHint(const AnsiString& hint, const AnsiString& list)
+{
+    constexpr size_t kNamed = 5;
+    static const AnsiString kChosen = "; escolhido(s): ";
+    const AnsiString base = hint.substr(0, hint.find(kChosen));
+    const std::vector<AnsiString> keys = ListKeys(list);
+    if (keys.empty())
+        return base;
+    AnsiString named;
+    for (size_t i = 0; i < keys.size() && i < kNamed; ++i)
+        named += (i ? ", " : "") + keys[i];
+    if (keys.size() > kNamed)
+        named += " e mais " + IntToStr(static_cast<long long>(keys.size() - kNamed));
+    return base + kChosen + named;
+}
 
 std::optional<AnsiString> ListRoutineFailure(const AnsiString& databaseText)
 {
@@ -113,4 +142,6 @@ void PesquisaLista(TDataSource* source, const AnsiString& keyField, const AnsiSt
         result += (result.empty() ? ";" : "") + key + ";";
     }
     list = result;
+    if (TBtnPesquisa* button = pickerButton(source, title))
+        button->SetHint(ChosenListHint(button->Hint(), list));
 }

@@ -1,4 +1,5 @@
 // The client picker of the dialog: PesquisaLista over the client query.
+#include "Btnpesquisa.h"
 #include "Consiste.h"
 #include "EditMask.h"
 #include "OrvFixture.h"
@@ -125,6 +126,30 @@ TEST_F(ClientPickerTest, ADatabaseWithoutTheListRoutinesGetsAMessageNotTheDriver
     const AnsiString said = "O banco de dados n\xE3o tem as rotinas das listas de clientes (PARAM";
     EXPECT_EQ(backend.Interactions()[0].Text.substr(0, said.size()), said);
     EXPECT_EQ(list, ";000001;");
+}
+
+// The search button that opens the picker (titled as it is) names the first chosen codes in its hint.
+TEST_F(ClientPickerTest, TheSearchButtonsHintNamesTheFirstChosenCodes)
+{
+    ConnectSample(DatabaseKind::Firebird);
+    form = ReadForm(kClienteObjects + R"(  object btnCliente: TBtnPesquisa
+    Hint = 'Pesquisar'
+    Title = 'Cliente'
+  end
+)");
+    query = form->Get<TADOIBQuery>("qryCliente");
+    source = form->Get<TDataSource>("dtsCliente__");
+    auto* button = form->Get<TBtnPesquisa>("btnCliente");
+    AnsiString list;
+    backend.Queue(TAnswer::MakePick({"000007", "000001", "000002", "000003", "000004", "000005", "000006"}));
+    Pick(list);
+    EXPECT_EQ(button->Hint(), "Pesquisar; escolhido(s): 000001, 000002, 000003, 000004, 000005 e mais 2");
+    backend.Queue(TAnswer::MakeCancel(TAnswer::Pick));
+    Pick(list);
+    EXPECT_EQ(button->Hint(), "Pesquisar; escolhido(s): 000001, 000002, 000003, 000004, 000005 e mais 2");
+    backend.Queue(TAnswer::MakePick({}));
+    Pick(list);
+    EXPECT_EQ(button->Hint(), "Pesquisar");
 }
 
 TEST(ListRoutineFailure, NamesOnlyFailuresOfTheListRoutines)

@@ -69,11 +69,11 @@ TEST_F(QtBackendTest, ThePickerOpensWithTheIncomingMarksAndReadsTheRestOnlyWhenA
     TPickerRequest request{"Cliente", &rows, {"K00005", "K09999", "K99999"}, ""};
     TPickerDialog picker(request);
     EXPECT_LE(rows.FetchedRows(), 2 * TRowSourceModel::kBatch);
-    EXPECT_EQ(picker.CountText(), QStringLiteral("3 de 200+ marcado(s)")); // the rows read so far
+    EXPECT_EQ(picker.CountText(), QStringLiteral("200 lidos... 3 marcado(s)")); // the rows read so far
     EXPECT_TRUE(picker.Model()->Marked(5));
     EXPECT_EQ(picker.MarkedRows(), (Rows{5, 9999}));
     EXPECT_TRUE(rows.AllFetched());
-    EXPECT_EQ(picker.CountText(), QStringLiteral("2 de 10000 marcado(s)")); // a key no row has is gone
+    EXPECT_EQ(picker.CountText(), QStringLiteral("2 de 10.000 marcado(s)")); // a key no row has is gone
 }
 
 TEST_F(QtBackendTest, ThePickerReadsTheRestBetweenKeysAndTheFilterTakesRowsAsTheyCome)
@@ -86,7 +86,7 @@ TEST_F(QtBackendTest, ThePickerReadsTheRestBetweenKeysAndTheFilterTakesRowsAsThe
     EXPECT_FALSE(rows.AllFetched());
     QTRY_VERIFY(picker.Model()->AllFetched());
     EXPECT_EQ(picker.VisibleRows(), 1);
-    EXPECT_EQ(picker.CountText(), QStringLiteral("0 de 10000 marcado(s)"));
+    EXPECT_EQ(picker.CountText(), QStringLiteral("0 de 10.000 marcado(s)"));
 }
 
 // A key never waits for the filter to look at every row: rows it has not looked at yet join the
@@ -96,11 +96,9 @@ TEST_F(QtBackendTest, TheFirstFilterKeyAnswersAtOnceAndTheRowsJoinAsTheyAreLooke
     TTestRows rows(kLarge);
     TPickerDialog picker({"Cliente", &rows, {}, ""});
     picker.Model()->FetchAll();
-    const size_t foldedBefore = picker.Model()->FoldedRows();
     picker.SetFilter(QStringLiteral("k0999"));
-    EXPECT_EQ(picker.Model()->FoldedRows(), foldedBefore); // nothing folded on the key itself
+    EXPECT_EQ(picker.VisibleRows(), 0); // the key looked at the first rows only
     QTRY_COMPARE(picker.VisibleRows(), 10);
-    EXPECT_TRUE(picker.Model()->AllFolded());
     picker.SetFilter(QStringLiteral("k09997"));
     EXPECT_EQ(picker.VisibleRows(), 1);
 }
@@ -111,7 +109,7 @@ TEST_F(QtBackendTest, MarkAllTakesEveryRowOrEveryRowTheFilterShows)
     TPickerDialog picker({"Cliente", &rows, {}, ""});
     picker.MarkAll(true);
     EXPECT_EQ(picker.MarkedRows().size(), 1000u);
-    EXPECT_EQ(picker.CountText(), QStringLiteral("1000 de 1000 marcado(s)"));
+    EXPECT_EQ(picker.CountText(), QStringLiteral("1.000 de 1.000 marcado(s)"));
     picker.SetFilter(QStringLiteral("souza 1"));
     Rows shown;
     for (size_t r = 0; r < 1000; ++r)
@@ -150,11 +148,12 @@ TEST_F(QtBackendTest, ThePickerWorksFromTheKeyboard)
         QTest::keyClicks(view, "k0900");      // typing in the list goes to the filter
         EXPECT_EQ(picker.FilterEdit()->text(), QStringLiteral("k0900"));
         EXPECT_EQ(dialog.focusWidget(), picker.FilterEdit());
-        QTest::keyClick(picker.FilterEdit(), Qt::Key_Down); // K09001: the second row shown
+        QTRY_COMPARE(picker.VisibleRows(), 10);
+        QTest::keyClick(picker.FilterEdit(), Qt::Key_Down); // K09000: the row highlighted, not the next
         EXPECT_EQ(dialog.focusWidget(), view);              // Space now marks instead of typing a blank
         QTest::keyClick(dialog.focusWidget(), Qt::Key_Space);
         EXPECT_EQ(picker.FilterEdit()->text(), QStringLiteral("k0900"));
-        EXPECT_EQ(picker.CountText(), QStringLiteral("2 de 10000 marcado(s)"));
+        EXPECT_EQ(picker.CountText(), QStringLiteral("2 de 10.000 marcado(s)"));
         QTest::keyClicks(picker.FilterEdit(), "x"); // no row left: said, not just an empty list
         EXPECT_EQ(picker.VisibleRows(), 0);
         bool said = false;
@@ -164,7 +163,7 @@ TEST_F(QtBackendTest, ThePickerWorksFromTheKeyboard)
         QTest::keyClick(picker.FilterEdit(), Qt::Key_Backspace);
         QTest::keyClick(view, Qt::Key_Return);
     };
-    EXPECT_EQ(backend->PickRows({"Cliente", &rows, {}, ""}), (Rows{1, 9001}));
+    EXPECT_EQ(backend->PickRows({"Cliente", &rows, {}, ""}), (Rows{1, 9000}));
     backend->OnDialogShown = [](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); };
     EXPECT_EQ(backend->PickRows({"Cliente", &rows, {"K00001"}, ""}), std::nullopt);
 }
@@ -212,11 +211,11 @@ TEST_F(QtBackendTest, ThePickerShowsBeforeTheFirstRowAndTakesRowsAsTheyArrive)
     rows.Arrive(300);
     QTRY_COMPARE(picker.Model()->rowCount(), 300);
     EXPECT_TRUE(statusText(picker).isEmpty());
-    EXPECT_EQ(picker.CountText(), QStringLiteral("2 de 300+ marcado(s)")); // a mark not met yet counts
+    EXPECT_EQ(picker.CountText(), QStringLiteral("300 lidos... 2 marcado(s)")); // a mark not met yet counts
     rows.Arrive(kLarge);
     QTRY_VERIFY(picker.Model()->AllFetched());
     EXPECT_EQ(picker.VisibleRows(), 10); // K09990 ... K09999
-    EXPECT_EQ(picker.CountText(), QStringLiteral("2 de 10000 marcado(s)"));
+    EXPECT_EQ(picker.CountText(), QStringLiteral("2 de 10.000 marcado(s)"));
     EXPECT_FALSE(rows.Waited); // nothing waited for a row on its way
 }
 

@@ -2,13 +2,10 @@
 
 #include "QtConvert_p.h"
 #include "RowSourceModel.h"
-#include "SearchDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,63 +13,65 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
 
-TPickerDialog::TPickerDialog(const TPickerRequest& request, QWidget* parent) : QDialog(parent)
+namespace {
+
+// Small enough for a key pressed meanwhile to wait no longer than a frame or two.
+constexpr size_t kLoadSlice = 1000;
+
+// How often to look for rows that a reader of their own is still bringing.
+constexpr int kArrivalPollMs = 15;
+
+// Regular plurals of the nouns a picker is titled with: "cliente" -> "clientes", "filial" -> "filiais".
+QString plural(const QString& noun)
 {
-    if (!request.Rows)
-        throw std::invalid_argument("PickRows: the picker request for '" + request.Title + "' has no rows");
+    if (noun.endsWith(QLatin1Char('l')))
+        return noun.chopped(1) + QStringLiteral("is");
+    if (noun.endsWith(QLatin1Char('m')))
+        return noun.chopped(1) + QStringLiteral("ns");
+    if (noun.endsWith(QLatin1Char('r')) || noun.endsWith(QLatin1Char('z')) || noun.endsWith(QLatin1Char('s')))
+        return noun + QStringLiteral("es");
+    return noun + QLatin1Char('s');
+}
+
+} // namespace
+
+QString ChosenText(const QString& title, size_t chosen)
+{
+    const QString noun = title.isEmpty() ? QStringLiteral("item") : title.toLower();
+    if (chosen == 0)
+        return QStringLiteral("Nenhum %1 escolhido").arg(noun);
+    if (chosen == 1)
+        return QStringLiteral("1 %1 escolhido").arg(noun);
+    return QStringLiteral("%1 %2 escolhidos").arg(GroupedNumber(chosen), plural(noun));
+}
+
+TPickerDialog::TPickerDialog(const TPickerRequest& request, QWidget* parent)
+    : TListDialog("PickRows: the picker request", request.Title, request.Rows, true, parent)
+{
     setWindowTitle(request.Title.empty() ? QStringLiteral("Seleção") : ToQString(request.Title));
-    model_ = new TRowSourceModel(*request.Rows, true, this);
+    if (!request.Title.empty())
+        model_->SetKeyHint(ToQString(request.Title));
     model_->SetMarkedKeys(request.MarkedKeys);
-    const TRowList list = MakeRowList(model_, this, this);
-    proxy_ = list.Proxy;
-    filter_ = list.Filter;
-    auto* filterLabel = list.FilterLabel;
-    view_ = list.View;
-    view_->installEventFilter(this);
+    view_->setAccessibleName(windowTitle());
 
     auto* markAll = new QPushButton(QStringLiteral("&Marcar todos"));
     auto* unmarkAll = new QPushButton(QStringLiteral("&Desmarcar todos"));
     auto* paste = new QPushButton(QStringLiteral("&Colar códigos"));
-    paste->setToolTip(QStringLiteral("Marca as linhas dos códigos copiados (separados por espaços, vírgulas, "
-                                     "ponto e vírgula ou linhas)"));
-    for (QPushButton* b : {markAll, unmarkAll, paste})
+    paste->setToolTip(QStringLiteral("Marca as linhas dos códigos ou CNPJ/CPF copiados, com ou sem zeros e "
+                                     "pontuação (separados por espaços, vírgulas, ponto e vírgula ou linhas)"));
+    for (QPushButton* b : {markAll, unmarkAll, paste}) {
         b->setAutoDefault(false);
-    count_ = new QLabel;
-    status_ = new QLabel;
-    status_->setWordWrap(true);
-    auto* buttons = new QDialogButtonBox;
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
-    ok->setDefault(true);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(filterLabel);
-    top->addWidget(filter_);
-    auto* actions = new QHBoxLayout;
-    actions->addWidget(markAll);
-    actions->addWidget(unmarkAll);
-    actions->addWidget(paste);
-    actions->addStretch(1);
-    actions->addWidget(count_);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(status_, 1);
-    bottom->addWidget(buttons);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(view_, 1);
-    layout->addLayout(actions);
-    layout->addLayout(bottom);
+        actions_->addWidget(b);
+    }
+    actions_->addStretch(1);
+    actions_->addWidget(count_);
     resize(620, 460);
 
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(markAll, &QPushButton::clicked, this, [this] { MarkAll(true); });
     connect(unmarkAll, &QPushButton::clicked, this, [this] { MarkAll(false); });
     connect(paste, &QPushButton::clicked, this, [this] { PasteCodes(QApplication::clipboard()->text()); });
     connect(view_, &QTableView::doubleClicked, this, [this] { ToggleCurrent(); });
-    connect(filter_, &QLineEdit::textChanged, this, &TPickerDialog::applyFilter);
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this] {
         updateCount();
         updateFilterStatus();
@@ -83,7 +82,7 @@ TPickerDialog::TPickerDialog(const TPickerRequest& request, QWidget* parent) : Q
     });
     loader_ = new QTimer(this);
     connect(loader_, &QTimer::timeout, this, &TPickerDialog::loadSlice);
-    loader_->start(0);
+    loader_->start(kArrivalPollMs); // the first screen is painted, and the first key answered, before the rest is read
     model_->OnMarksChanged = [this] { updateCount(); };
     model_->OnFailure = [this] { QTimer::singleShot(0, this, &QDialog::reject); };
     updateCount();
@@ -101,13 +100,7 @@ std::vector<size_t> TPickerDialog::MarkedRows()
     return rows;
 }
 
-void TPickerDialog::SetFilter(const QString& text) { filter_->setText(text); }
-
-int TPickerDialog::VisibleRows() const { return proxy_->rowCount(); }
-
-std::exception_ptr TPickerDialog::Failure() const { return model_->Failure(); }
-
-QString TPickerDialog::CountText() const { return count_->text(); }
+QString TPickerDialog::StatusText() const { return status_->text(); }
 
 void TPickerDialog::fetchAll()
 {
@@ -118,14 +111,8 @@ void TPickerDialog::fetchAll()
     QApplication::restoreOverrideCursor();
 }
 
-// Small enough for a key pressed meanwhile to wait no longer than a frame or two.
-constexpr size_t kLoadSlice = 1000;
-
-// How often to look for rows that a reader of their own is still bringing.
-constexpr int kArrivalPollMs = 15;
-
-// Between the user's keys: reads the rows as they come and folds them for the filter, a slice of
-// each at a time, so that no key waits for more than a slice.
+// Between the user's keys: reads the rows as they come and lets the filter look at them, a slice
+// of each at a time, so that no key waits for more than a slice.
 void TPickerDialog::loadSlice()
 {
     if (model_->AllFetched() && model_->rowCount() == 0 && !model_->Failure()) {
@@ -140,7 +127,7 @@ void TPickerDialog::loadSlice()
         if (model_->AllFetched())
             updateCount();
     }
-    if (model_->FoldSome(kLoadSlice))
+    if (proxy_->ScanSome(kLoadSlice))
         busy = true;
     updateFilterStatus();
     if (busy)
@@ -151,12 +138,14 @@ void TPickerDialog::loadSlice()
         loader_->stop();
 }
 
-void TPickerDialog::applyFilter(const QString& text)
+void TPickerDialog::filterChanged(const QString& text)
 {
     proxy_->SetFilterText(text);
     if (proxy_->rowCount() > 0)
         view_->selectRow(0);
     updateFilterStatus();
+    if (!proxy_->AllScanned() && !loader_->isActive())
+        loader_->start(0);
 }
 
 // Said, so that a list emptied by a stray character is not taken for an empty table.
@@ -167,7 +156,7 @@ void TPickerDialog::updateFilterStatus()
         status_->setText(QStringLiteral("Lendo a lista\u2026"));
     else if (text.isEmpty() || proxy_->rowCount() > 0)
         status_->clear();
-    else if (model_->AllFetched() && model_->AllFolded())
+    else if (model_->AllFetched() && proxy_->AllScanned())
         status_->setText(QStringLiteral("Nenhuma linha cont\u00e9m \u201c%1\u201d.").arg(text));
     else
         status_->setText(QStringLiteral("Nenhuma linha lida at\u00e9 agora cont\u00e9m \u201c%1\u201d.").arg(text));
@@ -176,7 +165,7 @@ void TPickerDialog::updateFilterStatus()
 void TPickerDialog::MarkAll(bool marked)
 {
     fetchAll();
-    if (!filter_->text().isEmpty() && !model_->AllFolded()) {
+    if (!proxy_->AllScanned()) {
         // Every row the filter shows, not only those it has looked at so far.
         QApplication::setOverrideCursor(Qt::WaitCursor);
         model_->FoldAll();
@@ -200,15 +189,20 @@ int TPickerDialog::PasteCodes(const QString& text)
         return 0;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::vector<AnsiString> unknown = model_->MarkCodes(codes);
+    const TRowSourceModel::TPasted pasted = model_->MarkCodes(codes);
+    const std::vector<AnsiString>& unknown = pasted.Unknown;
     QApplication::restoreOverrideCursor();
-    QString status = QStringLiteral("%1 código(s) colado(s)").arg(codes.size());
+    QString status = QStringLiteral("%1 marcado(s)").arg(GroupedNumber(pasted.Rows));
     if (!unknown.empty()) {
+        constexpr size_t kNamed = 10;
         QStringList names;
-        for (size_t i = 0; i < unknown.size() && i < 10; ++i)
+        for (size_t i = 0; i < unknown.size() && i < kNamed; ++i)
             names << ToQString(unknown[i]);
         status += QStringLiteral("; não encontrado(s): %1%2")
-                      .arg(names.join(QStringLiteral(", ")), unknown.size() > 10 ? QStringLiteral(", …") : QString());
+                      .arg(names.join(QStringLiteral(", ")),
+                           unknown.size() > kNamed
+                               ? QStringLiteral(" e mais %1").arg(GroupedNumber(unknown.size() - kNamed))
+                               : QString());
     }
     status_->setText(status + QLatin1Char('.'));
     return static_cast<int>(unknown.size());
@@ -225,24 +219,34 @@ void TPickerDialog::ToggleCurrent()
 
 void TPickerDialog::updateCount()
 {
-    // While rows remain unread the total is a lower bound.
-    const QString total = QString::number(model_->rowCount()) + (model_->AllFetched() ? "" : "+");
-    count_->setText(QStringLiteral("%1 de %2 marcado(s)").arg(model_->MarkedCount()).arg(total));
+    const size_t marked = model_->MarkedCount();
+    if (!model_->AllFetched()) {
+        QString text = QStringLiteral("%1 lidos...").arg(GroupedNumber(static_cast<size_t>(model_->rowCount())));
+        if (marked > 0)
+            text += QStringLiteral(" %1 marcado(s)").arg(GroupedNumber(marked));
+        count_->setText(text);
+        return;
+    }
+    count_->setText(QStringLiteral("%1 de %2 marcado(s)")
+                        .arg(GroupedNumber(marked), GroupedNumber(static_cast<size_t>(model_->rowCount()))));
 }
 
 bool TPickerDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
+        return TListDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == filter_ && ForwardsToList(key->key())) {
-        // The list takes the focus, so that Space then marks instead of typing a blank.
+    const int k = key->key();
+    if (watched == filter_ && (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown)) {
+        // The list takes the focus, so that Space then marks instead of typing a blank; Up and
+        // Down land on the row the user sees highlighted.
         view_->setFocus();
-        QApplication::sendEvent(view_, key);
+        if (!view_->currentIndex().isValid() || k == Qt::Key_PageUp || k == Qt::Key_PageDown)
+            QApplication::sendEvent(view_, key);
         return true;
     }
     if (watched == view_) {
-        if (key->key() == Qt::Key_Space) {
+        if (k == Qt::Key_Space) {
             ToggleCurrent();
             return true;
         }
@@ -254,5 +258,5 @@ bool TPickerDialog::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return TListDialog::eventFilter(watched, event);
 }

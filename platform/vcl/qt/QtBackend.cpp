@@ -281,17 +281,22 @@ std::optional<size_t> TQtBackend::ChooseRow(const TSearchRequest& request)
 
 std::optional<std::vector<size_t>> TQtBackend::PickRows(const TPickerRequest& request)
 {
-    TPickerDialog dialog(request, dialogParent());
-    if (dialog.Failure())
-        std::rethrow_exception(dialog.Failure());
-    const int result = execDialog(dialog);
-    if (dialog.Failure())
-        std::rethrow_exception(dialog.Failure());
-    if (result != QDialog::Accepted)
-        return std::nullopt;
-    std::vector<size_t> rows = dialog.MarkedRows();
-    if (dialog.Failure())
-        std::rethrow_exception(dialog.Failure());
+    std::optional<std::vector<size_t>> rows;
+    {
+        TPickerDialog dialog(request, dialogParent());
+        if (dialog.Failure())
+            std::rethrow_exception(dialog.Failure());
+        const int result = execDialog(dialog);
+        if (dialog.Failure())
+            std::rethrow_exception(dialog.Failure());
+        if (result == QDialog::Accepted) {
+            rows = dialog.MarkedRows();
+            if (dialog.Failure())
+                std::rethrow_exception(dialog.Failure());
+        }
+    }
+    // A cancelled picker leaves the choice the caller came with.
+    status(ChosenText(ToQString(request.Title), rows ? rows->size() : request.MarkedKeys.size()));
     return rows;
 }
 

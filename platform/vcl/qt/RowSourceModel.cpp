@@ -4,45 +4,118 @@
 
 #include <algorithm>
 #include <array>
-#include <string_view>
+#include <iterator>
 #include <unordered_map>
 
 namespace {
 
-// Lower case of every code page 1252 byte, taken from Qt once.
-const std::array<char, 256>& lowerTable()
+// Every code page 1252 byte folded: lower case, accents aside, taken from Qt once.
+const std::array<char, 256>& foldTable()
 {
     static const std::array<char, 256> table = [] {
         std::array<char, 256> t{};
         for (int b = 0; b < 256; ++b) {
             t[static_cast<size_t>(b)] = static_cast<char>(b);
-            const AnsiString lower = FromQString(ToQString(AnsiString(1, static_cast<char>(b))).toLower());
-            if (lower.size() == 1)
-                t[static_cast<size_t>(b)] = lower[0];
+            const QString decomposed =
+                ToQString(AnsiString(1, static_cast<char>(b))).toLower().normalized(QString::NormalizationForm_D);
+            const AnsiString base = FromQString(decomposed.left(1));
+            if (base.size() == 1 && base[0] != '?')
+                t[static_cast<size_t>(b)] = base[0];
         }
         return t;
     }();
     return table;
 }
 
-void foldInto(std::string& out, std::string_view text)
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Punctuation people leave out of a number: "91.285.454/0001-10".
+bool isNumberPunctuation(char c) { return c == '.' || c == '/' || c == '-' || c == ' ' || c == ','; }
+
+bool foldedContains(std::string_view cell, std::string_view folded)
 {
-    const std::array<char, 256>& lower = lowerTable();
+    const std::array<char, 256>& fold = foldTable();
+    if (folded.size() > cell.size())
+        return false;
+    for (size_t at = 0; at + folded.size() <= cell.size(); ++at) {
+        size_t i = 0;
+        while (i < folded.size() && fold[static_cast<unsigned char>(cell[at + i])] == folded[i])
+            ++i;
+        if (i == folded.size())
+            return true;
+    }
+    return false;
+}
+
+bool digitsContain(std::string_view cell, std::string_view digits)
+{
+    char buffer[256];
+    size_t length = 0;
+    for (char c : cell) {
+        if (length == sizeof buffer)
+            break;
+        if (isDigit(c))
+            buffer[length++] = c;
+        else if (!isNumberPunctuation(c))
+            buffer[length++] = '\1'; // a letter ends a number
+    }
+    return std::string_view(buffer, length).find(digits) != std::string_view::npos;
+}
+
+// A text with punctuation and case aside, for comparing pasted entries with cells.
+std::string letterDigits(std::string_view text)
+{
+    const std::array<char, 256>& fold = foldTable();
+    std::string out;
     for (char c : text)
-        out += lower[static_cast<unsigned char>(c)];
+        if (!isNumberPunctuation(c) && c != '\t' && c != '(' && c != ')')
+            out += fold[static_cast<unsigned char>(c)];
+    return out;
+}
+
+// A numeric key without its leading zeros ("000003" -> "3"); "" for any other key.
+std::string numericKey(std::string_view key)
+{
+    if (key.empty() || !std::all_of(key.begin(), key.end(), isDigit))
+        return {};
+    const size_t first = key.find_first_not_of('0');
+    return first == std::string_view::npos ? std::string("0") : std::string(key.substr(first));
 }
 
 } // namespace
 
-std::string FoldForFilter(const QString& text)
+std::string FoldForFilter(std::string_view text)
 {
+    const std::array<char, 256>& fold = foldTable();
     std::string folded;
-    foldInto(folded, FromQString(text));
+    folded.reserve(text.size());
+    for (char c : text)
+        folded += fold[static_cast<unsigned char>(c)];
     return folded;
 }
 
-TRowSourceModel::TRowSourceModel(TRowSource& source, bool checkable, QObject* parent)
-    : QAbstractTableModel(parent), source_(source), checkable_(checkable)
+TFilterText MakeFilterText(const QString& text)
+{
+    TFilterText filter;
+    const AnsiString bytes = FromQString(text);
+    filter.Folded = FoldForFilter(bytes);
+    const bool number = std::any_of(bytes.begin(), bytes.end(), isDigit) &&
+                        std::all_of(bytes.begin(), bytes.end(),
+                                    [](char c) { return isDigit(c) || isNumberPunctuation(c); });
+    if (number)
+        std::copy_if(bytes.begin(), bytes.end(), std::back_inserter(filter.Digits), isDigit);
+    return filter;
+}
+
+bool CellMatches(std::string_view cell, const TFilterText& filter)
+{
+    if (foldedContains(cell, filter.Folded))
+        return true;
+    return !filter.Digits.empty() && digitsContain(cell, filter.Digits);
+}
+
+TRowSourceModel::TRowSourceModel(TRowSource& source, bool checkable, QObject* parent, bool matchKeys)
+    : QAbstractTableModel(parent), source_(source), checkable_(checkable), matchKeys_(matchKeys)
 {
     try {
         for (const AnsiString& title : source.ColumnTitles())
@@ -65,22 +138,41 @@ int TRowSourceModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(titles_.size()) + (checkable_ ? 1 : 0);
 }
 
+void TRowSourceModel::keepFailure() const
+{
+    if (!failure_)
+        failure_ = std::current_exception();
+}
+
+AnsiString TRowSourceModel::Cell(int row, int sourceColumn) const
+{
+    if (row < 0 || row >= rowCount() || sourceColumn < 0 || sourceColumn >= titles_.size())
+        return {};
+    try {
+        return source_.Cell(static_cast<size_t>(row), static_cast<size_t>(sourceColumn));
+    } catch (...) {
+        keepFailure(); // nothing may throw into Qt; the caller rethrows it once the dialog ends
+        return {};
+    }
+}
+
 QVariant TRowSourceModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
+    if (role == Qt::ToolTipRole && !keyHint_.isEmpty()) {
+        try {
+            return keyHint_ + QLatin1Char(' ') + ToQString(source_.Key(static_cast<size_t>(index.row())));
+        } catch (...) {
+            keepFailure();
+            return {};
+        }
+    }
     if (checkable_ && index.column() == 0)
         return role == Qt::CheckStateRole ? QVariant(Marked(index.row()) ? Qt::Checked : Qt::Unchecked) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    const int column = SourceColumn(index.column());
-    if (column < 0 || column >= titles_.size())
-        return QString();
-    try {
-        return ToQString(source_.Cell(static_cast<size_t>(index.row()), static_cast<size_t>(column)));
-    } catch (...) {
-        return QString(); // nothing may throw into Qt; a failing source shows up on the next read
-    }
+    return ToQString(Cell(index.row(), SourceColumn(index.column())));
 }
 
 QVariant TRowSourceModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -134,23 +226,18 @@ bool TRowSourceModel::fetch(size_t count, bool wait)
         count = std::min(count, ready - before);
     }
     size_t after = before;
-    const size_t foldedBefore = folded_.size();
     std::vector<size_t> metKeys; // rows whose key was an incoming mark
     try {
         // Rows the source read before the model asked come first.
         if (source_.FetchedRows() <= before)
             source_.FetchMore(count);
         after = source_.FetchedRows();
-        for (size_t r = before; r < after; ++r)
-            if (!pendingKeys_.empty() && pendingKeys_.count(source_.Key(r)))
+        for (size_t r = before; r < after && !pendingKeys_.empty(); ++r)
+            if (pendingKeys_.count(source_.Key(r)))
                 metKeys.push_back(r);
-        if (folding_ && foldedEnd_.size() == before)
-            foldRows(before, after); // in order: behind a backlog, FoldSome takes them
         // A source that gives nothing more is done, whatever it says: a view would ask for ever.
         exhausted_ = source_.AllFetched() || after == before;
     } catch (...) {
-        folded_.resize(foldedBefore);
-        foldedEnd_.resize(std::min(foldedEnd_.size(), before));
         failure_ = std::current_exception();
         exhausted_ = true;
         if (OnFailure)
@@ -160,10 +247,10 @@ bool TRowSourceModel::fetch(size_t count, bool wait)
     if (after > before) {
         beginInsertRows({}, static_cast<int>(before), static_cast<int>(after - 1));
         rows_ = after;
-        marked_.resize(after, 0);
+        marked_.resize(after, false);
         for (size_t r : metKeys) {
             pendingKeys_.erase(source_.Key(r));
-            marked_[r] = 1;
+            marked_[r] = true;
             ++markedRows_;
         }
         endInsertRows();
@@ -186,52 +273,21 @@ AnsiString TRowSourceModel::Key(int row) const
     return source_.Key(static_cast<size_t>(row));
 }
 
-void TRowSourceModel::foldRows(size_t from, size_t to)
+bool TRowSourceModel::Matches(int row, const TFilterText& filter) const
 {
-    for (size_t r = from; r < to; ++r) {
-        for (int c = 0; c < titles_.size(); ++c) {
-            foldInto(folded_, source_.Cell(r, static_cast<size_t>(c)));
-            folded_ += '\1';
-        }
-        foldedEnd_.push_back(static_cast<uint32_t>(folded_.size()));
-    }
-}
-
-void TRowSourceModel::StartFiltering() { folding_ = true; }
-
-bool TRowSourceModel::FoldSome(size_t count)
-{
-    const size_t from = foldedEnd_.size();
-    const size_t to = std::min(rows_, from + count);
-    if (from == to)
+    if (row < 0 || row >= rowCount() || failure_)
         return false;
     try {
-        foldRows(from, to);
+        for (int c = 0; c < titles_.size(); ++c)
+            if (CellMatches(source_.Cell(static_cast<size_t>(row), static_cast<size_t>(c)), filter))
+                return true;
+        return matchKeys_ && CellMatches(source_.Key(static_cast<size_t>(row)), filter);
     } catch (...) {
-        failure_ = std::current_exception();
-        exhausted_ = true;
+        keepFailure();
         if (OnFailure)
             OnFailure();
         return false;
     }
-    if (OnFolded)
-        OnFolded(static_cast<int>(from), static_cast<int>(to) - 1);
-    return to < rows_;
-}
-
-void TRowSourceModel::FoldAll()
-{
-    while (FoldSome(4096)) {
-    }
-}
-
-bool TRowSourceModel::Matches(int row, const std::string& foldedText) const
-{
-    if (row < 0 || static_cast<size_t>(row) >= foldedEnd_.size())
-        return false;
-    const size_t begin = row == 0 ? 0 : foldedEnd_[static_cast<size_t>(row) - 1];
-    const std::string_view cells(folded_.data() + begin, foldedEnd_[static_cast<size_t>(row)] - begin);
-    return cells.find(foldedText) != std::string_view::npos;
 }
 
 bool TRowSourceModel::Marked(int row) const
@@ -246,9 +302,9 @@ void TRowSourceModel::MarkRows(const std::vector<int>& rows, bool marked)
     for (int row : rows) {
         if (row < 0 || row >= rowCount())
             continue;
-        char& flag = marked_[static_cast<size_t>(row)];
-        if (flag != static_cast<char>(marked)) {
-            flag = static_cast<char>(marked);
+        const size_t r = static_cast<size_t>(row);
+        if (marked_[r] != marked) {
+            marked_[r] = marked;
             marked ? ++markedRows_ : --markedRows_;
         }
     }
@@ -257,13 +313,13 @@ void TRowSourceModel::MarkRows(const std::vector<int>& rows, bool marked)
 
 void TRowSourceModel::SetMarkedKeys(std::set<AnsiString> keys)
 {
-    std::fill(marked_.begin(), marked_.end(), 0);
+    std::fill(marked_.begin(), marked_.end(), false);
     markedRows_ = 0;
     pendingKeys_ = std::move(keys);
     try {
         for (size_t r = 0; r < rows_ && !pendingKeys_.empty(); ++r)
             if (pendingKeys_.erase(source_.Key(r)))
-                marked_[r] = 1, ++markedRows_;
+                marked_[r] = true, ++markedRows_;
     } catch (...) {
         failure_ = std::current_exception();
         exhausted_ = true;
@@ -273,30 +329,51 @@ void TRowSourceModel::SetMarkedKeys(std::set<AnsiString> keys)
     marksChanged();
 }
 
-std::vector<AnsiString> TRowSourceModel::MarkCodes(const std::vector<AnsiString>& codes)
+TRowSourceModel::TPasted TRowSourceModel::MarkCodes(const std::vector<AnsiString>& entries)
 {
     FetchAll();
-    std::unordered_map<AnsiString, std::vector<int>> rowsByKey;
-    for (const AnsiString& code : codes)
-        rowsByKey.emplace(Trim(code), std::vector<int>{});
+    // Each entry under the forms it may match: the key as typed, a numeric key without its
+    // leading zeros, a cell with punctuation aside.
+    std::unordered_map<std::string, std::vector<size_t>> byKey, byNumber, byCell;
+    for (size_t e = 0; e < entries.size(); ++e) {
+        const AnsiString entry = Trim(entries[e]);
+        byKey[entry].push_back(e);
+        if (const std::string number = numericKey(entry); !number.empty())
+            byNumber[number].push_back(e);
+        if (std::any_of(entry.begin(), entry.end(), isDigit))
+            byCell[letterDigits(entry)].push_back(e);
+    }
+    std::vector<char> found(entries.size(), 0);
+    std::vector<int> rows;
+    auto take = [&](const auto& map, const std::string& form) {
+        const auto it = map.find(form);
+        if (it == map.end())
+            return false;
+        for (size_t e : it->second)
+            found[e] = 1;
+        return true;
+    };
     try {
-        for (size_t r = 0; r < rows_; ++r)
-            if (auto it = rowsByKey.find(Trim(source_.Key(r))); it != rowsByKey.end())
-                it->second.push_back(static_cast<int>(r));
+        for (size_t r = 0; r < rows_; ++r) {
+            const AnsiString key = Trim(source_.Key(r));
+            bool hit = take(byKey, key);
+            if (const std::string number = numericKey(key); !number.empty())
+                hit = take(byNumber, number) || hit;
+            for (int c = 0; c < titles_.size() && !byCell.empty(); ++c)
+                hit = take(byCell, letterDigits(source_.Cell(r, static_cast<size_t>(c)))) || hit;
+            if (hit)
+                rows.push_back(static_cast<int>(r));
+        }
     } catch (...) {
         failure_ = std::current_exception();
     }
-    std::vector<int> rows;
-    std::vector<AnsiString> unknown;
-    for (const AnsiString& code : codes) {
-        const std::vector<int>& found = rowsByKey.at(Trim(code));
-        if (found.empty())
-            unknown.push_back(code);
-        else
-            rows.insert(rows.end(), found.begin(), found.end());
-    }
+    TPasted pasted;
+    pasted.Rows = rows.size();
+    for (size_t e = 0; e < entries.size(); ++e)
+        if (!found[e])
+            pasted.Unknown.push_back(entries[e]);
     MarkRows(rows, true);
-    return unknown;
+    return pasted;
 }
 
 std::vector<size_t> TRowSourceModel::MarkedRows()
@@ -332,61 +409,137 @@ void TRowFilterProxy::setSourceModel(QAbstractItemModel* model)
     beginResetModel();
     QAbstractProxyModel::setSourceModel(model);
     shown_.clear();
-    for (int r = 0; r < model->rowCount(); ++r)
-        shown_.push_back(r);
+    allShown_ = true;
+    allCount_ = static_cast<size_t>(model->rowCount());
+    nextRow_ = allCount_;
     connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) { showMatching(first, last); });
-    rows()->OnFolded = [this](int first, int last) {
-        if (!folded_.empty()) // without a filter every row is shown on arrival
-            showMatching(first, last);
-    };
+            [this](const QModelIndex&, int first, int last) { rowsArrived(first, last); });
+    rows()->OnFilterWork = [this](size_t count) { return ScanSome(count); };
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
-                if (!shown_.empty())
+                if (rowCount() > 0)
                     emit dataChanged(index(0, topLeft.column()), index(rowCount() - 1, bottomRight.column()), roles);
             });
     endResetModel();
 }
 
-void TRowFilterProxy::SetFilterText(const QString& text)
+// Without a filter a row is shown on arrival; with one it waits for ScanSome.
+void TRowFilterProxy::rowsArrived(int first, int last)
 {
-    std::string folded = FoldForFilter(text);
-    if (!folded.empty())
-        rows()->StartFiltering();
-    // Text added to the end can only narrow what the text before it showed.
-    const bool narrows = !folded_.empty() && folded.compare(0, folded_.size(), folded_) == 0;
-    folded_ = std::move(folded);
-    beginResetModel();
-    std::vector<int> shown;
-    if (narrows) {
-        for (int r : shown_)
-            if (rows()->Matches(r, folded_))
-                shown.push_back(r);
-    } else {
-        const int count = rows()->rowCount();
-        shown.reserve(static_cast<size_t>(count));
-        for (int r = 0; r < count; ++r)
-            if (folded_.empty() || rows()->Matches(r, folded_))
-                shown.push_back(r);
-    }
-    shown_ = std::move(shown);
-    endResetModel();
+    if (!allShown_ || !order_.empty())
+        return;
+    beginInsertRows({}, static_cast<int>(allCount_), last);
+    allCount_ = static_cast<size_t>(last) + 1;
+    nextRow_ = allCount_;
+    endInsertRows();
+    (void)first;
 }
 
-// Rows beyond every row shown: those the filter shows join the list. A row arriving behind rows
-// not folded yet matches nothing, and joins when it is folded.
-void TRowFilterProxy::showMatching(int first, int last)
+void TRowFilterProxy::SetFilterText(const QString& text)
 {
+    TFilterText filter = MakeFilterText(text);
+    // Text that holds the text before it can only narrow what that showed.
+    const bool narrowing = !filter_.Empty() && AllScanned() && filter.Folded.find(filter_.Folded) != std::string::npos;
+    filter_ = std::move(filter);
+    restart(narrowing);
+}
+
+void TRowFilterProxy::restart(bool narrowing)
+{
+    beginResetModel();
+    if (narrowing) {
+        candidates_ = std::move(shown_);
+    } else {
+        candidates_.clear();
+        nextRow_ = 0;
+    }
+    nextCandidate_ = 0;
+    shown_.clear();
+    allShown_ = filter_.Empty();
+    if (allShown_) {
+        candidates_.clear();
+        shown_.shrink_to_fit();
+        allCount_ = orderedRows();
+        nextRow_ = allCount_;
+    }
+    endResetModel();
+    ScanSome(kFirstLook);
+}
+
+bool TRowFilterProxy::AllScanned() const
+{
+    return filter_.Empty() || (nextCandidate_ >= candidates_.size() && nextRow_ >= orderedRows());
+}
+
+bool TRowFilterProxy::ScanSome(size_t count)
+{
+    if (filter_.Empty() || !sourceModel())
+        return false;
     std::vector<int> matching;
-    for (int r = first; r <= last; ++r)
-        if (folded_.empty() || rows()->Matches(r, folded_))
-            matching.push_back(r);
-    if (matching.empty())
+    for (; count > 0 && nextCandidate_ < candidates_.size(); --count, ++nextCandidate_)
+        if (rows()->Matches(candidates_[nextCandidate_], filter_))
+            matching.push_back(candidates_[nextCandidate_]);
+    if (nextCandidate_ >= candidates_.size() && !candidates_.empty()) {
+        candidates_.clear();
+        candidates_.shrink_to_fit();
+        nextCandidate_ = 0;
+    }
+    const size_t end = orderedRows();
+    for (; count > 0 && candidates_.empty() && nextRow_ < end; --count, ++nextRow_)
+        if (rows()->Matches(orderedRow(nextRow_), filter_))
+            matching.push_back(orderedRow(nextRow_));
+    show(matching);
+    if (AllScanned())
+        shown_.shrink_to_fit(); // grown a slice at a time: give back what the growing kept
+    return !AllScanned();
+}
+
+void TRowFilterProxy::show(const std::vector<int>& rows)
+{
+    if (rows.empty())
         return;
     const int at = static_cast<int>(shown_.size());
-    beginInsertRows({}, at, at + static_cast<int>(matching.size()) - 1);
-    shown_.insert(shown_.end(), matching.begin(), matching.end());
+    beginInsertRows({}, at, at + static_cast<int>(rows.size()) - 1);
+    shown_.insert(shown_.end(), rows.begin(), rows.end());
     endInsertRows();
+}
+
+void TRowFilterProxy::SortBy(int column, Qt::SortOrder order)
+{
+    const int sourceColumn = column < 0 ? -1 : rows()->SourceColumn(column);
+    sortColumn_ = sourceColumn < 0 ? -1 : column;
+    sortOrder_ = order;
+    std::vector<int> sorted;
+    if (sortColumn_ >= 0) {
+        rows()->FetchAll();
+        // The cells folded once for the sort, and dropped after it.
+        const int count = rows()->rowCount();
+        std::vector<std::string> keys(static_cast<size_t>(count));
+        for (int r = 0; r < count; ++r)
+            keys[static_cast<size_t>(r)] = FoldForFilter(rows()->Cell(r, sourceColumn));
+        sorted.resize(static_cast<size_t>(count));
+        for (int r = 0; r < count; ++r)
+            sorted[static_cast<size_t>(r)] = r;
+        std::stable_sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+            const std::string& x = keys[static_cast<size_t>(a)];
+            const std::string& y = keys[static_cast<size_t>(b)];
+            return order == Qt::AscendingOrder ? x < y : y < x;
+        });
+    }
+    order_ = std::move(sorted);
+    restart(false);
+}
+
+QVariant TRowFilterProxy::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (!sourceModel())
+        return {};
+    const int column = rows()->SourceColumn(section);
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal && column >= 0 && column < 9)
+        return QStringLiteral("Clique para ordenar por esta coluna (Ctrl+%1); de novo, na ordem inversa; "
+                              "Ctrl+0 volta \u00e0 ordem inicial")
+            .arg(column + 1);
+    return sourceModel()->headerData(section, orientation, role);
 }
 
 QModelIndex TRowFilterProxy::index(int row, int column, const QModelIndex& parent) const
@@ -400,7 +553,7 @@ QModelIndex TRowFilterProxy::parent(const QModelIndex&) const { return {}; }
 
 int TRowFilterProxy::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+    return parent.isValid() ? 0 : static_cast<int>(allShown_ ? allCount_ : shown_.size());
 }
 
 int TRowFilterProxy::columnCount(const QModelIndex& parent) const
@@ -412,15 +565,23 @@ QModelIndex TRowFilterProxy::mapToSource(const QModelIndex& proxyIndex) const
 {
     if (!proxyIndex.isValid() || proxyIndex.row() >= rowCount())
         return {};
-    return sourceModel()->index(shown_[static_cast<size_t>(proxyIndex.row())], proxyIndex.column());
+    return sourceModel()->index(shownRow(static_cast<size_t>(proxyIndex.row())), proxyIndex.column());
 }
 
 QModelIndex TRowFilterProxy::mapFromSource(const QModelIndex& sourceIndex) const
 {
     if (!sourceIndex.isValid())
         return {};
-    const auto it = std::lower_bound(shown_.begin(), shown_.end(), sourceIndex.row());
-    if (it == shown_.end() || *it != sourceIndex.row())
+    const int row = sourceIndex.row();
+    if (allShown_ && order_.empty())
+        return static_cast<size_t>(row) < allCount_ ? index(row, sourceIndex.column()) : QModelIndex();
+    const std::vector<int>& listed = allShown_ ? order_ : shown_;
+    auto it = listed.end();
+    if (order_.empty()) // the source's order: the shown rows ascend
+        it = std::lower_bound(listed.begin(), listed.end(), row);
+    else
+        it = std::find(listed.begin(), listed.end(), row);
+    if (it == listed.end() || *it != row)
         return {};
-    return index(static_cast<int>(it - shown_.begin()), sourceIndex.column());
+    return index(static_cast<int>(it - listed.begin()), sourceIndex.column());
 }

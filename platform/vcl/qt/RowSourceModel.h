@@ -1,9 +1,9 @@
 #pragma once
 // The rows of a TRowSource as a Qt table model: read from the source as the view scrolls
 // (canFetchMore/fetchMore), never waiting for rows on their way except where every row is needed. Cells are asked of
-// the source when shown, not kept: the model holds one mark flag a row and, once a filter is used, each row's text
-// folded for filtering (one byte string for all rows). A checkable model shows a check box per row in column 0; the
-// incoming marks are keys, kept as keys until their rows are read.
+// the source when shown or filtered, never copied: the model holds one mark flag a row, and the filter one list of
+// row numbers. A checkable model shows a check box per row in column 0; the incoming marks are keys, kept as keys
+// until their rows are read.
 #include "Backend.h"
 
 #include <QAbstractProxyModel>
@@ -14,14 +14,30 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
+
+// A filter text, folded once: code page 1252, lower case, accents aside ("ARAÚJO" finds "Araujo"). A text of
+// digits and punctuation also matches the digits of a cell with its punctuation aside, so "91285454" finds
+// "91.285.454/0001-10" and "91.285" finds "91285...".
+struct TFilterText {
+    std::string Folded;
+    std::string Digits; // the digits alone, for a text of digits and punctuation; "" otherwise
+    bool Empty() const { return Folded.empty(); }
+};
+TFilterText MakeFilterText(const QString& text);
+// Whether cell holds the filter text (see TFilterText).
+bool CellMatches(std::string_view cell, const TFilterText& filter);
+// Text folded as the filter folds it.
+std::string FoldForFilter(std::string_view text);
 
 class TRowSourceModel : public QAbstractTableModel {
 public:
     static constexpr size_t kBatch = 200;
 
     // Reads what the source holds already and a first batch; a failure of the source is kept
-    // (Failure) and ends the reading.
-    TRowSourceModel(TRowSource& source, bool checkable, QObject* parent = nullptr);
+    // (Failure) and ends the reading. With matchKeys the filter also looks at each row's key
+    // (a picker's hidden code); a search list keys its rows by number, which nobody types.
+    TRowSourceModel(TRowSource& source, bool checkable, QObject* parent = nullptr, bool matchKeys = false);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -45,28 +61,39 @@ public:
     std::function<void()> OnMarksChanged;
 
     AnsiString Key(int row) const;
-    // The source's column shown in a column of the model.
+    // The source's column shown in a column of the model; -1 for the check box column.
     int SourceColumn(int column) const { return checkable_ ? column - 1 : column; }
-    // Keeps rows' cells folded from now on, for Matches; marking and confirming need none. Rows
-    // are folded in order: those read before are left to FoldSome, so that no key waits for them.
-    void StartFiltering();
-    // Folds up to count further rows (OnFolded tells which); false when every row read is folded.
-    bool FoldSome(size_t count);
-    void FoldAll();
-    bool AllFolded() const { return foldedEnd_.size() == rows_; }
-    size_t FoldedRows() const { return foldedEnd_.size(); }
-    std::function<void(int first, int last)> OnFolded;
-    // Whether a row's shown cells hold text, case aside (see FoldForFilter); false for a row not
-    // folded yet.
-    bool Matches(int row, const std::string& foldedText) const;
+    int SourceColumns() const { return static_cast<int>(titles_.size()); }
+    // A shown cell as the source gives it; "" where the source fails (the failure is kept).
+    AnsiString Cell(int row, int sourceColumn) const;
+    // Each row's hint names its key after this word ("Cliente 000003"); "" for no such hint.
+    void SetKeyHint(const QString& word) { keyHint_ = word; }
+
+    // Whether a row's shown cells (and its key, with matchKeys) hold the filter text.
+    bool Matches(int row, const TFilterText& filter) const;
+    // The filter's work between keys (TRowFilterProxy::ScanSome): looks at up to count further
+    // rows for the filter; false when it has looked at every row read.
+    bool FoldSome(size_t count) { return OnFilterWork ? OnFilterWork(count) : false; }
+    void FoldAll()
+    {
+        while (FoldSome(4096)) {
+        }
+    }
+    std::function<bool(size_t count)> OnFilterWork;
 
     bool Marked(int row) const;
     void SetMarked(int row, bool marked);
     void SetMarkedKeys(std::set<AnsiString> keys);
     // Rows of the model, all at once.
     void MarkRows(const std::vector<int>& rows, bool marked);
-    // Rows whose key is one of codes (blanks at the ends ignored); the codes no row has.
-    std::vector<AnsiString> MarkCodes(const std::vector<AnsiString>& codes);
+    // Rows named by entries: a key (blanks at the ends aside; numeric keys with or without their
+    // leading zeros, so "3" finds "000003"), else a shown cell with punctuation and case aside
+    // (a registration number formatted or bare). Reads every row first.
+    struct TPasted {
+        size_t Rows = 0;                 // the rows the entries named
+        std::vector<AnsiString> Unknown; // the entries no row has, in order
+    };
+    TPasted MarkCodes(const std::vector<AnsiString>& entries);
     // Marked rows and incoming keys not met yet; exact once every row is read.
     size_t MarkedCount() const { return markedRows_ + pendingKeys_.size(); }
     // The marked rows in order, reading the rest of the source first when an incoming key has not
@@ -77,33 +104,40 @@ private:
     bool fetch(size_t count, bool wait);
     void marksChanged();
     void dropUnknownMarks();
-    void foldRows(size_t from, size_t to);
+    void keepFailure() const;
 
     TRowSource& source_;
     bool checkable_;
+    bool matchKeys_;
     QStringList titles_;
+    QString keyHint_;
     size_t rows_ = 0;
-    bool folding_ = false;
-    std::string folded_;              // every row's cells folded, each cell ended by '\1'
-    std::vector<uint32_t> foldedEnd_; // where each row's part of folded_ ends
-    std::vector<char> marked_;        // a flag a row
+    std::vector<bool> marked_; // a bit a row
     size_t markedRows_ = 0;
     std::set<AnsiString> pendingKeys_; // incoming marks whose rows are not read yet
     bool exhausted_ = false;
-    std::exception_ptr failure_;
+    mutable std::exception_ptr failure_;
 };
 
-// Text folded for filtering: code page 1252, lower case, so that "ARAÚJO" finds "Araújo".
-std::string FoldForFilter(const QString& text);
-
-// Shows the rows whose cells hold the filter text (case aside), through TRowSourceModel::Matches.
-// It keeps the shown rows as one list of row numbers: a key that adds to the text looks only at
-// the rows the text before it showed. While a filter is on, rows join as the model folds them.
+// Shows the rows whose cells hold the filter text, in the source's order or sorted by a column.
+// It keeps the shown rows as one list of row numbers. A new filter looks at the rows in slices
+// (ScanSome, between the user's keys), the first of them at once; a key that adds to the text
+// looks only at the rows the text before it showed. Rows that arrive later join as they are looked at.
 class TRowFilterProxy : public QAbstractProxyModel {
 public:
+    // Rows a filter key looks at before it answers; the rest follows in ScanSome.
+    static constexpr size_t kFirstLook = 2000;
+
     explicit TRowFilterProxy(QObject* parent = nullptr) : QAbstractProxyModel(parent) {}
     void setSourceModel(QAbstractItemModel* model) override;
     void SetFilterText(const QString& text);
+    // Looks at up to count further rows; false when every row read has been looked at.
+    bool ScanSome(size_t count);
+    bool AllScanned() const;
+    // Sorts by a model column (ascending or not), reading every row first; -1: the source's order.
+    void SortBy(int column, Qt::SortOrder order);
+    int SortColumn() const { return sortColumn_; }
+    Qt::SortOrder SortOrder() const { return sortOrder_; }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -111,11 +145,27 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
     QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
     TRowSourceModel* rows() const { return static_cast<TRowSourceModel*>(sourceModel()); }
-    void showMatching(int first, int last);
+    void rowsArrived(int first, int last);
+    void restart(bool narrowing);
+    void show(const std::vector<int>& rows);
+    int shownRow(size_t i) const { return allShown_ ? orderedRow(i) : shown_[i]; }
+    // Rows in the shown order: the sorted order, or the source's.
+    size_t orderedRows() const { return order_.empty() ? static_cast<size_t>(rows()->rowCount()) : order_.size(); }
+    int orderedRow(size_t i) const { return order_.empty() ? static_cast<int>(i) : order_[i]; }
 
-    std::string folded_;
-    std::vector<int> shown_; // source rows, in order
+    TFilterText filter_;
+    // Without a filter every row is shown, the first allCount_ of the shown order, and none is listed.
+    bool allShown_ = true;
+    size_t allCount_ = 0;
+    std::vector<int> shown_;      // with a filter: the source rows it shows, in the shown order
+    std::vector<int> candidates_; // a narrowed filter: the rows left to look at, in order
+    size_t nextCandidate_ = 0;
+    size_t nextRow_ = 0;     // rows in the shown order from here on are still to be looked at
+    std::vector<int> order_; // the sorted order; empty for the source's
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
