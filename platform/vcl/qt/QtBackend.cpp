@@ -296,7 +296,7 @@ std::optional<std::vector<size_t>> TQtBackend::PickRows(const TPickerRequest& re
         }
     }
     // A cancelled picker leaves the choice the caller came with.
-    status(ChosenText(ToQString(request.Title), rows ? rows->size() : request.MarkedKeys.size()));
+    Status(ChosenText(ToQString(request.Title), rows ? rows->size() : request.MarkedKeys.size()));
     return rows;
 }
 

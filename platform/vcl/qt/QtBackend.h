@@ -48,6 +48,11 @@ public:
     std::function<void(QDialog&)> OnDialogShown;
     // What was done, for the host's status bar ("Relatório salvo em ...").
     std::function<void(const QString&)> OnStatus;
+    void Status(const QString& text) const
+    {
+        if (OnStatus)
+            OnStatus(text);
+    }
     // A report run shows its progress once it has taken this long.
     int ProgressDelayMs = 500;
 

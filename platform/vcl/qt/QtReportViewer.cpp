@@ -167,11 +167,7 @@ void placeOver(QDialog& dialog, QMdiArea* area, QWidget* parent)
 
 } // namespace
 
-void TQtReportViewer::status(const QString& text)
-{
-    if (backend_.OnStatus)
-        backend_.OnStatus(text);
-}
+void TQtReportViewer::status(const QString& text) { backend_.Status(text); }
 
 void TQtReportViewer::guarded(const std::function<void()>& action)
 {
