@@ -1,14 +1,19 @@
-// How long the window goes still while the user waits, on the scale database through the Qt
+// The picker's window as the user gets it, against the plain first screen of the client table, and
+// the memory it holds for every client, before and after a filter. And how long the window goes
+// still while the user waits, on the scale database through the Qt
 // backend's real windows (offscreen): the client picker opening and "Marcar todos" + OK over every
 // client, then the twelve-month report of branch 0001 for all of them previewed to its last page
 // and saved as PDF. A timer on the window's thread keeps the longest gap between its ticks
 // (StallProbe.h); each figure is that gap, in milliseconds.
+#include "Adoibquery.h"
 #include "BenchRun.h"
+#include "Connections.h"
 #include "Forms.h"
 #include "HostSession.h"
 #include "PickerDialog.h"
 #include "PreviewDialog.h"
 #include "QtBackend.h"
+#include "ResidentMemory.h"
 #include "RowSourceModel.h"
 #include "ScaleDatabase.h"
 #include "StallProbe.h"
@@ -19,9 +24,13 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -205,6 +214,140 @@ void WindowStallSavePdf(benchmark::State& state)
     });
 }
 
+// A text's first 50 rows on a plain query of the benchmark's own, every value read.
+void rawFirst50(benchmark::State& state, const QString& text)
+{
+    const QString name = "bench_window_raw";
+    {
+        QSqlDatabase db = OpenDatabase(ScaleDatabase(), name);
+        size_t rows = 0;
+        for (auto _ : state) {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            if (!query.exec(text)) {
+                state.SkipWithError(query.lastError().text().toStdString().c_str());
+                break;
+            }
+            for (rows = 0; rows < 50 && query.next(); ++rows)
+                for (int c = 0; c < 4; ++c)
+                    benchmark::DoNotOptimize(query.value(c));
+        }
+        state.counters["rows"] = static_cast<double>(rows);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// The reference of the window shown: the first screen of the client table in code order.
+void ClientScanFirst50(benchmark::State& state)
+{
+    rawFirst50(state, "SELECT FIRST 50 CDCLIENTE, NRINSJURCLIE, NMRAZSOCCLIE, IDTPIJURCLIE FROM CLIENTE "
+                      "ORDER BY CDCLIENTE");
+}
+
+// The reference of the first rows shown: the dialog's own client text for every client, raw (the
+// engine's floor for that text: it reads and sorts every client before the first row).
+void ClientTextFirst50(benchmark::State& state)
+{
+    QString text = ToQString(environment->control<TADOIBQuery>("qryCliente")->SQL_IB()->Text());
+    text.replace(":P_CDCLIENTE", "''").replace(":P_TCDCLIENTE", "'T'");
+    rawFirst50(state, text);
+}
+
+// From the click on the client button to the picker's window shown and answering a key in its
+// filter (/0), or to its first 50 rows shown (/1).
+void PickerWindowFirstScreen(benchmark::State& state)
+{
+    const bool waitForRows = state.range(0) == 1;
+    try {
+        for (auto _ : state) {
+            QElapsedTimer clock;
+            clock.start();
+            double ms = 0;
+            environment->Backend().OnDialogShown = [&](QDialog& dialog) {
+                auto& picker = dynamic_cast<TPickerDialog&>(dialog);
+                if (waitForRows) {
+                    if (!waitUntil([&] { return picker.Model()->rowCount() >= 50; }, "the picker's first rows"))
+                        return picker.reject();
+                } else {
+                    QTest::keyClick(picker.FilterEdit(), Qt::Key_9);
+                }
+                ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+                picker.reject();
+            };
+            User::Click(environment->control<TControl>("btnCliente"));
+            environment->Backend().OnDialogShown = nullptr;
+            throwDialogFailure();
+            state.SetIterationTime(ms / 1000);
+            settle();
+        }
+    } catch (const std::exception& e) {
+        environment->Backend().OnDialogShown = nullptr;
+        state.SkipWithError(e.what());
+    }
+}
+
+// The bytes of the client values, as the database gives them.
+double valueMiB(TDataSet& ds)
+{
+    size_t bytes = 0;
+    for (size_t r = 0; r < ds.FetchedRows(); ++r)
+        for (int c = 0; c < static_cast<int>(ds.ColumnNames().size()); ++c)
+            if (const TValue value = ds.ValueAt(r, c); const auto* text = std::get_if<AnsiString>(&value))
+                bytes += text->size();
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+// What the window's picker holds for every client (the data set's rows and the window's model),
+// as a multiple of the values' bytes: with every row read, and after the filter "a".
+void PickerWindowMemory(benchmark::State& state)
+{
+    try {
+        double whole = 0, filtered = 0, data = 0;
+        for (auto _ : state) {
+            environment->control<TADOIBQuery>("qryCliente")->Close(); // the rows a former opening holds
+            const double before = SettledResidentMiB();
+            environment->Backend().OnDialogShown = [&](QDialog& dialog) {
+                auto& picker = dynamic_cast<TPickerDialog&>(dialog);
+                if (!waitUntil([&] { return picker.Model()->AllFetched(); }, "the picker's rows"))
+                    return picker.reject();
+                settle();
+                whole = ResidentMiB() - before;
+                QTest::keyClick(picker.FilterEdit(), Qt::Key_A);
+                // The filter goes over the rows in slices between keys: done when the count stays put.
+                int last = -1, same = 0;
+                waitUntil(
+                    [&] {
+                        QApplication::processEvents(QEventLoop::AllEvents, 20);
+                        const int now = picker.VisibleRows();
+                        same = now == last ? same + 1 : 0;
+                        last = now;
+                        return same >= 20;
+                    },
+                    "the filter");
+                filtered = ResidentMiB() - before;
+                data = valueMiB(*environment->control<TADOIBQuery>("qryCliente")->Query());
+                picker.reject();
+            };
+            User::Click(environment->control<TControl>("btnCliente"));
+            environment->Backend().OnDialogShown = nullptr;
+            throwDialogFailure();
+        }
+        if (data <= 0)
+            throw std::runtime_error("the picker held no values");
+        state.counters["data_MiB"] = data;
+        state.counters["held_x_values"] = whole / data;
+        state.counters["held_after_filter_x_values"] = filtered / data;
+    } catch (const std::exception& e) {
+        environment->Backend().OnDialogShown = nullptr;
+        state.SkipWithError(e.what());
+    }
+}
+
+BENCHMARK(ClientScanFirst50)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(ClientTextFirst50)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(PickerWindowFirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10)->Arg(0)->Arg(1);
+BENCHMARK(PickerWindowMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(WindowStallPickerMarkAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(WindowStallPreview)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(WindowStallSavePdf)->Unit(benchmark::kMillisecond)->Iterations(1);
