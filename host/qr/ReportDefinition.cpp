@@ -2,6 +2,8 @@
 
 #include "Params.h"
 
+#include <charconv>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -172,9 +174,25 @@ private:
         } else if (!argument.empty()) {
             fail(line, "section [" + kind + "] takes no name");
         } else if (SameText(kind, "Report")) {
-            keys(begin, end, {"Code", "Title"}, [this](const AnsiString& key, const AnsiString& value, int) {
-                (SameText(key, "Code") ? def_.Code : def_.Title) = value;
-            });
+            AnsiString orientation;
+            int orientationLine = line;
+            keys(begin, end, {"Code", "Title", "Page", "Orientation"},
+                 [&](const AnsiString& key, const AnsiString& value, int l) {
+                     if (SameText(key, "Page"))
+                         pageSize(value, l);
+                     else if (SameText(key, "Orientation"))
+                         orientation = value, orientationLine = l;
+                     else
+                         (SameText(key, "Code") ? def_.Code : def_.Title) = value;
+                 });
+            if (SameText(orientation, "Landscape")) {
+                if (def_.PageWidth < def_.PageHeight)
+                    std::swap(def_.PageWidth, def_.PageHeight);
+            } else if (!orientation.empty() && !SameText(orientation, "Portrait")) {
+                fail(orientationLine, "unknown orientation '" + orientation + "' (Portrait or Landscape)");
+            } else if (SameText(orientation, "Portrait") && def_.PageWidth > def_.PageHeight) {
+                std::swap(def_.PageWidth, def_.PageHeight);
+            }
         } else if (SameText(kind, "Header")) {
             eachLine(begin, end, [this](const TextLine& l) { headerLine(l); });
         } else if (SameText(kind, "Columns")) {
@@ -215,6 +233,39 @@ private:
         } else {
             fail(line, "unknown section [" + name + "] (Report, Query, Lookup, Header, Columns, Group, Totals)");
         }
+    }
+
+    // A named paper size, or "width x height" in millimetres, each from 50 to 2000.
+    void pageSize(const AnsiString& value, int line)
+    {
+        static const struct {
+            const char* Name;
+            double Width, Height;
+        } kSizes[] = {
+            {"A3", 297, 420}, {"A4", 210, 297}, {"A5", 148, 210}, {"Letter", 215.9, 279.4}, {"Legal", 215.9, 355.6}};
+        for (const auto& size : kSizes)
+            if (SameText(value, size.Name)) {
+                def_.PageWidth = size.Width, def_.PageHeight = size.Height;
+                return;
+            }
+        const size_t x = LowerCase(value).find('x');
+        double width = 0, height = 0;
+        if (x != AnsiString::npos && millimetres(Trim(value.substr(0, x)), width) &&
+            millimetres(Trim(value.substr(x + 1)), height)) {
+            def_.PageWidth = width, def_.PageHeight = height;
+            return;
+        }
+        fail(line, "unknown page size '" + value +
+                       "' (A3, A4, A5, Letter, Legal, or width x height in millimetres from 50 to 2000)");
+    }
+
+    static bool millimetres(const AnsiString& text, double& out)
+    {
+        const AnsiString plain = text.size() > 2 && SameText(text.substr(text.size() - 2), "mm")
+                                     ? TrimRight(text.substr(0, text.size() - 2))
+                                     : text;
+        auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), out);
+        return !plain.empty() && ec == std::errc() && end == plain.data() + plain.size() && out >= 50 && out <= 2000;
     }
 
     // The text a section's dialect argument names: none the generic one, else IB, Oracle or MSSQL.
@@ -409,12 +460,14 @@ private:
             c.Format = TReportColumn::Text;
         else if (SameText(f, "date"))
             c.Format = TReportColumn::Date;
+        else if (SameText(f, "integer"))
+            c.Format = TReportColumn::Number, c.Grouped = false;
         else if (f == "0" || (f.size() > 2 && f.compare(0, 2, "0.") == 0 &&
                               f.find_first_not_of('0', 2) == AnsiString::npos && f.size() <= 8)) {
             c.Format = TReportColumn::Number;
             c.Decimals = f.size() > 1 ? static_cast<int>(f.size() - 2) : 0;
         } else {
-            fail(line, "format '" + f + "' is none of text, date, 0, 0.0, 0.00, ...");
+            fail(line, "format '" + f + "' is none of text, date, integer, 0, 0.0, 0.00, ...");
         }
     }
 

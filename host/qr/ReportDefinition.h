@@ -5,6 +5,8 @@
 //   [Report]
 //   Code = Ped03400
 //   Title = Pedido Parcialmente Atendido
+//   Page = A4                    optional: A3, A4, A5, Letter, Legal, or "width x height" in mm
+//   Orientation = Landscape      optional: Portrait or Landscape turns the size; none keeps it
 //
 //   [Query]                      the report's query, verbatim up to the next section; a read-only
 //   SELECT ... :P_CDFILIAL ...   SELECT (or WITH); its ":NAME" markers are the report's parameters
@@ -20,7 +22,8 @@
 //   Clientes | {CLIENTES}                       the first line of a label whose condition holds wins
 //
 //   [Columns]                    field | title | width in mm | left, right or center | format
-//   QTPEDIDA | Qt. pedida | 24 | right | 0.000       formats: text, date, 0, 0.0, 0.00, ...
+//   QTPEDIDA | Qt. pedida | 24 | right | 0.000       formats: text, date, integer (a number
+//   NRPEDIDO | Pedido     | 16 | right | integer     without thousands dots), 0, 0.0, 0.00, ...
 //
 //   [Group]                      one grouping level: a change of Field starts a new group
 //   Field = CDCLIENTE
@@ -62,7 +65,8 @@ struct TReportColumn {
     double Width = 20; // mm
     TReportText::Align Alignment = TReportText::Left;
     Kind Format = Text;
-    int Decimals = 0; // Number
+    int Decimals = 0;    // Number
+    bool Grouped = true; // Number: thousands dots ("integer" has none: order numbers, items)
     int Line = 0;
 };
 
@@ -93,6 +97,7 @@ struct TReportTotals {
 struct TReportDefinition {
     AnsiString FileName;
     AnsiString Code, Title;
+    double PageWidth = 210, PageHeight = 297; // mm, orientation applied; A4 portrait by default
     AnsiString Sql, SqlIB, SqlOracle, SqlMSSQL;
     int SqlLine = 0;
     std::vector<TReportLookup> Lookups;

@@ -2,10 +2,10 @@
 
 #include "Adoibquery.h"
 #include "Connections.h"
-#include "Pesqlista.h"
+#include "Log.h"
 #include "ReportLayout.h"
+#include "ReportTexts.h"
 
-#include <iostream>
 #include <map>
 
 namespace {
@@ -28,7 +28,8 @@ std::optional<AnsiString> unreadableDatabase(const TReportConnections& c);
 // A query over the given connections that may only read.
 class ReadOnlyQuery {
 public:
-    ReadOnlyQuery(const TReportConnections& c, const AnsiString& name) : connections_(c), query_(nullptr)
+    ReadOnlyQuery(const TReportConnections& c, const AnsiString& name, TReportFailureWording wording)
+        : connections_(c), wording_(std::move(wording)), query_(nullptr)
     {
         query_.SetName(name);
         query_.SetADOConnection(c.ADOConnection);
@@ -69,31 +70,30 @@ public:
     }
 
     // A failure of the query names the definition's line, unless the database itself is what
-    // fails: then the database is named as the cause, and the driver's text goes to stderr.
+    // fails: then the database is named as the cause, and the driver's text goes to the log.
+    // The caller's wording, when it has one for the failure, takes the place of the driver's text.
     template <typename F> void naming(const TReportDefinition& def, int line, F&& run)
     {
         try {
             run();
         } catch (const EDatabaseError& e) {
-            if (const std::optional<AnsiString> database = unreadableDatabase(connections_)) {
-                std::cerr << "pedhost: " << AnsiToUtf8(def.FileName) << ", line " << line << ": "
-                          << AnsiToUtf8(e.Message()) << "\n";
-                throw EDatabaseError("O banco de dados " + *database +
-                                     " n\xE3o p\xF4"
-                                     "de ser lido: o arquivo est\xE1 danificado, vazio ou foi trocado "
-                                     "durante a sess\xE3o. Restaure-o de uma c\xF3pia ou indique outro banco "
-                                     "de dados nas configura\xE7\xF5"
-                                     "es.");
-            }
             const AnsiString where = def.FileName + ", line " + IntToStr(line) + ": " + e.Message();
-            if (std::optional<AnsiString> message = ListRoutineFailure(where))
-                throw EDatabaseError(*message);
+            if (const std::optional<AnsiString> database = unreadableDatabase(connections_)) {
+                LogError(AnsiToUtf8(where));
+                throw EDatabaseError(ReportTexts::DatabaseUnreadable(*database), where);
+            }
+            if (wording_)
+                if (std::optional<AnsiString> message = wording_(where)) {
+                    LogError(AnsiToUtf8(where));
+                    throw EDatabaseError(*message, where);
+                }
             throw EDatabaseError(where);
         }
     }
 
 private:
     TReportConnections connections_;
+    TReportFailureWording wording_;
     TADOIBQuery query_;
 };
 
@@ -130,9 +130,9 @@ std::optional<AnsiString> unreadableDatabase(const TReportConnections& c)
 
 class HeaderBuilder {
 public:
-    HeaderBuilder(const TReportDefinition& def, const TReportConnections& c, const TParams& params,
-                  const std::vector<AnsiString>& columns, const std::vector<TValue>* firstRow)
-        : def_(def), connections_(c), params_(params), columns_(columns), firstRow_(firstRow)
+    HeaderBuilder(const TReportDefinition& def, const TReportConnections& c, const TReportFailureWording& wording,
+                  const TParams& params, const std::vector<AnsiString>& columns, const std::vector<TValue>* firstRow)
+        : def_(def), connections_(c), wording_(wording), params_(params), columns_(columns), firstRow_(firstRow)
     {
     }
 
@@ -177,7 +177,7 @@ private:
         auto cached = lookups_.find(l.Name);
         if (cached != lookups_.end())
             return cached->second;
-        ReadOnlyQuery query(connections_, "qryLookup" + l.Name);
+        ReadOnlyQuery query(connections_, "qryLookup" + l.Name, wording_);
         query->SQL()->SetText(l.Sql);
         query->SQL_IB()->SetText(l.SqlIB);
         query->SQL_ORACLE()->SetText(l.SqlOracle);
@@ -189,12 +189,21 @@ private:
         AnsiString joined;
         for (const auto& row : query.Fetch(def_, l.Line).Rows)
             if (!row.empty())
-                joined += (joined.empty() ? "" : ", ") + ValueToString(row[0]);
+                joined += (joined.empty() ? "" : ", ") + lookupText(row[0]);
         return lookups_[l.Name] = joined;
+    }
+
+    // A count (an integer) as users read counts: "100.000".
+    static AnsiString lookupText(const TValue& value)
+    {
+        if (const long long* n = std::get_if<long long>(&value))
+            return ReportTexts::Count(*n);
+        return ValueToString(value);
     }
 
     const TReportDefinition& def_;
     const TReportConnections& connections_;
+    const TReportFailureWording& wording_;
     const TParams& params_;
     const std::vector<AnsiString>& columns_;
     const std::vector<TValue>* firstRow_;
@@ -212,17 +221,22 @@ struct TReportRun::State {
     std::vector<AnsiString> Columns;
     std::unique_ptr<TReportLayout> Layout;
 
-    State(TReportDefinition d, const TReportConnections& c, std::unique_ptr<TIBTransaction> own)
-        : OwnTransaction(std::move(own)), Definition(std::move(d)), Connections(c), Query(Connections, "qryReport")
+    TReportFailureWording Wording;
+
+    State(TReportDefinition d, const TReportConnections& c, std::unique_ptr<TIBTransaction> own,
+          TReportFailureWording wording)
+        : OwnTransaction(std::move(own)), Definition(std::move(d)), Connections(c),
+          Query(Connections, "qryReport", wording), Wording(std::move(wording))
     {
     }
 };
 
 std::unique_ptr<TReportRun> TReportRun::Start(TReportDefinition def, const TReportConnections& c,
                                               std::unique_ptr<TIBTransaction> ownTransaction,
-                                              const TBeforeGetQueryParamsEvent& beforeGetQueryParams)
+                                              const TBeforeGetQueryParamsEvent& beforeGetQueryParams,
+                                              TReportFailureWording wordFailure)
 {
-    auto state = std::make_unique<State>(std::move(def), c, std::move(ownTransaction));
+    auto state = std::make_unique<State>(std::move(def), c, std::move(ownTransaction), std::move(wordFailure));
     const TReportDefinition& d = state->Definition;
     ReadOnlyQuery& query = state->Query;
     query->SQL()->SetText(d.Sql);
@@ -260,13 +274,13 @@ bool TReportRun::Step()
     for (size_t n = 0; n < kBatchRows; ++n) {
         if (!s.Query.Read(d, d.SqlLine, row)) {
             if (document_.DataRows == 0)
-                s.Layout->SetHeader(HeaderBuilder(d, s.Connections, s.Shown, s.Columns, nullptr).Build());
+                s.Layout->SetHeader(HeaderBuilder(d, s.Connections, s.Wording, s.Shown, s.Columns, nullptr).Build());
             s.Query->Close();
             s.Layout->Finish();
             return false;
         }
         if (document_.DataRows == 0) // the header may name the first row's columns
-            s.Layout->SetHeader(HeaderBuilder(d, s.Connections, s.Shown, s.Columns, &row).Build());
+            s.Layout->SetHeader(HeaderBuilder(d, s.Connections, s.Wording, s.Shown, s.Columns, &row).Build());
         s.Layout->AddRow(row);
     }
     return true;

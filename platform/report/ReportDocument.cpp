@@ -4,13 +4,47 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
 
 namespace {
 
 constexpr size_t kCachedPages = 8;
+
+// The page footer's words: the only text this layer shows.
+std::string pageNumberText(size_t page, size_t pages, bool final)
+{
+    auto count = [](size_t n) {
+        const std::string digits = std::to_string(n);
+        std::string out;
+        for (size_t i = 0; i < digits.size(); ++i)
+            out += (i > 0 && (digits.size() - i) % 3 == 0 ? "." : "") + std::string(1, digits[i]);
+        return out;
+    };
+    return "P\xE1gina " + count(page) + " de " + (final ? count(pages) : std::string("..."));
+}
+
+// An unnamed file in the temporary folder the user chose (TMPDIR), else /tmp: gone when closed.
+std::FILE* unnamedTemporaryFile()
+{
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = (folder && *folder ? std::string(folder) : std::string("/tmp")) + "/ped-report-XXXXXX";
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("report spool: no temporary file in " + path.substr(0, path.rfind('/')) + ": " +
+                                 std::strerror(errno));
+    ::unlink(path.c_str());
+    std::FILE* file = ::fdopen(fd, "w+b");
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        throw std::runtime_error(std::string("report spool: no temporary file: ") + std::strerror(error));
+    }
+    return file;
+}
 
 class Writer {
 public:
@@ -140,11 +174,7 @@ struct TReportDocument::Spool {
     std::FILE* file = nullptr;
     uint64_t end = 0;
 
-    Spool() : file(std::tmpfile())
-    {
-        if (!file)
-            throw std::runtime_error(std::string("report spool: no temporary file: ") + std::strerror(errno));
-    }
+    Spool() : file(unnamedTemporaryFile()) {}
     ~Spool() { std::fclose(file); }
 
     uint64_t append(const std::string& record)
@@ -259,8 +289,7 @@ TReportPage TReportDocument::Page(size_t i) const
     TReportPage page = cache_.front().second;
     for (TReportText& t : page.Texts)
         if (t.PageNumber)
-            t.Text = "P\xE1gina " + std::to_string(i + 1) + " de " +
-                     (complete_ ? std::to_string(pageOffsets_.size()) : std::string("..."));
+            t.Text = pageNumberText(i + 1, pageOffsets_.size(), complete_);
     return page;
 }
 

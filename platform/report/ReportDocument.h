@@ -61,6 +61,7 @@ struct TReportDocument {
     std::vector<bool> NumericColumns;
     std::vector<TReportCellType> ColumnTypes;
     std::vector<int> ColumnDecimals;                       // numeric columns: decimals shown
+    std::vector<bool> ColumnGrouped;                       // numeric columns: with thousands dots
     std::vector<AnsiString> GroupColumns;                  // what names a group (client code, name), for tidy tables
     size_t DataRows = 0;                                   // rows the query returned
     std::vector<std::pair<AnsiString, AnsiString>> Params; // name, value as text (dates dd/mm/yyyy)

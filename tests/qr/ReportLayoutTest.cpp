@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+
 namespace {
 
 const char* const kDefinition = "[Report]\nCode = T01\nTitle = Teste\n"
@@ -163,4 +166,131 @@ TEST(ReportLayout, ValuesAsTheirColumnsShowThem)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatReportValue(c.value, *c.column), c.shown) << c.shown;
+}
+
+namespace {
+
+// The body of a page read back as a user reads it: one kind per line, top to bottom.
+enum class Line { Heading, Continued, Detail, Subtotal, Total };
+
+std::vector<Line> bodyLines(const TReportPage& page, double pageHeight)
+{
+    std::map<long, Line> lines; // by Y in tenths of a millimetre
+    for (const TReportText& t : page.Texts) {
+        if (t.Y < 17 || t.Y >= pageHeight - 17 || t.Text.empty() || t.Text == "Filial:" || t.Text == "0001 - Matriz" ||
+            (t.Bold && (t.Text == "N\xFAmero" || t.Text == "Quantidade" || t.Text == "Data")))
+            continue;
+        const long y = std::lround(t.Y * 10);
+        Line kind = Line::Detail;
+        if (t.Text.rfind("Grupo ", 0) == 0)
+            kind = t.Text.find("(continua\xE7\xE3o)") != AnsiString::npos ? Line::Continued : Line::Heading;
+        else if (t.Text.rfind("Total de ", 0) == 0)
+            kind = Line::Subtotal;
+        else if (t.Text == "Total geral")
+            kind = Line::Total;
+        // a sum row's numbers lie half a millimetre below its caption's line
+        auto near = lines.lower_bound(y - 6);
+        if (near != lines.end() && near->first <= y + 6) {
+            if (kind != Line::Detail)
+                near->second = kind;
+            continue;
+        }
+        lines[y] = kind;
+    }
+    std::vector<Line> out;
+    for (const auto& [y, kind] : lines)
+        out.push_back(kind);
+    return out;
+}
+
+std::string definitionWithPage(const std::string& page)
+{
+    std::string text = kDefinition;
+    text.insert(text.find("[Query]"), page + "\n");
+    return text;
+}
+
+std::vector<std::vector<TValue>> groupsOfManySizes()
+{
+    std::vector<std::vector<TValue>> rows;
+    long long n = 0;
+    for (int g = 0; g < 60; ++g)
+        for (int i = 0; i < (g * 7) % 9 + 1; ++i)
+            rows.push_back({s(("G" + std::to_string(100 + g)).c_str()), s("x"), ++n, 1.0, TValue{}});
+    return rows;
+}
+
+} // namespace
+
+TEST(ReportLayout, NoPageEndsOnAHeadingAndNoContinuedHeadingLacksARowOfItsGroup)
+{
+    const auto rows = groupsOfManySizes();
+    for (const char* page : {"Page = 210 x 100", "Page = 210 x 123", "Page = 210 x 150", "Page = 210 x 181",
+                             "Page = 210 x 222", "Page = A4", "Page = A4\nOrientation = Landscape", "Page = A5"}) {
+        const std::string text = definitionWithPage(page);
+        auto l = layOut(rows, text.c_str());
+        const TReportDocument& d = l->doc;
+        ASSERT_GT(d.PageCount(), 1u) << page;
+        size_t details = 0, continued = 0;
+        for (size_t p = 0; p < d.PageCount(); ++p) {
+            const std::vector<Line> lines = bodyLines(d.Page(p), d.PageHeight);
+            ASSERT_FALSE(lines.empty()) << page << ", page " << p + 1;
+            EXPECT_NE(lines.back(), Line::Heading) << page << ", page " << p + 1;
+            EXPECT_NE(lines.back(), Line::Continued) << page << ", page " << p + 1;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                details += lines[i] == Line::Detail;
+                if (lines[i] == Line::Continued) {
+                    ++continued;
+                    EXPECT_EQ(i, 0u) << page << ", page " << p + 1;
+                    ASSERT_LT(i + 1, lines.size());
+                    EXPECT_EQ(lines[i + 1], Line::Detail) << page << ", page " << p + 1;
+                }
+                if (lines[i] == Line::Subtotal) { // a group's total sits under its last row
+                    EXPECT_TRUE(i > 0 && lines[i - 1] == Line::Detail) << page << ", page " << p + 1;
+                }
+                if (lines[i] == Line::Total) {
+                    EXPECT_TRUE(i > 0 && lines[i - 1] == Line::Subtotal) << page << ", page " << p + 1;
+                }
+            }
+        }
+        EXPECT_EQ(details, rows.size()) << page;
+        EXPECT_GT(continued, 0u) << page << ": the table should make groups run over pages";
+    }
+}
+
+TEST(ReportLayout, TheDefinitionsPageSizeAndOrientationShapeThePages)
+{
+    const struct {
+        const char* page;
+        double width, height;
+    } cases[] = {
+        {"", 210, 297},
+        {"Page = A4\nOrientation = Landscape", 297, 210},
+        {"Page = A3", 297, 420},
+        {"Page = 300 x 100", 300, 100},
+        {"Page = 300 x 100\nOrientation = Portrait", 100, 300},
+    };
+    std::vector<std::vector<TValue>> rows;
+    for (long long i = 1; i <= 120; ++i)
+        rows.push_back({s("A"), s("x"), i, 1.0, TValue{}});
+    for (const auto& c : cases) {
+        const std::string text = definitionWithPage(c.page);
+        auto l = layOut(rows, text.c_str());
+        const TReportDocument& d = l->doc;
+        EXPECT_EQ(d.PageWidth, c.width) << c.page;
+        EXPECT_EQ(d.PageHeight, c.height) << c.page;
+        double right = 0, bottom = 0;
+        for (size_t p = 0; p < d.PageCount(); ++p)
+            for (const TReportText& t : d.Page(p).Texts) {
+                right = std::max(right, t.X + t.Width);
+                bottom = std::max(bottom, t.Y + t.Height);
+            }
+        EXPECT_NEAR(right, c.width - 10, 1e-9) << c.page; // the footer's page number ends at the margin
+        EXPECT_LE(bottom, c.height - 10) << c.page;
+        EXPECT_GT(bottom, c.height - 20) << c.page;
+    }
+    // the same rows take fewer pages on a taller page
+    auto portrait = layOut(rows, definitionWithPage("Page = A4").c_str());
+    auto landscape = layOut(rows, definitionWithPage("Page = A4\nOrientation = Landscape").c_str());
+    EXPECT_LT(portrait->doc.PageCount(), landscape->doc.PageCount());
 }
