@@ -47,7 +47,7 @@ private:
     std::vector<double> x_, width_; // per column
     TReportPage page_;              // the page being filled
     size_t pages_ = 0;
-    double y_ = 0, bodyTop_ = 0;    // bodyTop_: where the page's rows start
-    std::vector<Band> held_;        // bands waiting for the band that must stay with them
-    AnsiString openGroup_;          // the caption of the group whose footer is not laid yet
+    double y_ = 0, bodyTop_ = 0; // bodyTop_: where the page's rows start
+    std::vector<Band> held_;     // bands waiting for the band that must stay with them
+    AnsiString openGroup_;       // the caption of the group whose footer is not laid yet
 };

@@ -123,7 +123,7 @@ void TReportTable::Describe(TReportDocument& doc) const
         const bool number = c.Format == TReportColumn::Number;
         doc.Columns.push_back(c.Title);
         doc.NumericColumns.push_back(number);
-        doc.ColumnTypes.push_back(number                                ? TReportCellType::Number
+        doc.ColumnTypes.push_back(number                            ? TReportCellType::Number
                                   : c.Format == TReportColumn::Date ? TReportCellType::Date
                                                                     : TReportCellType::Text);
         doc.ColumnDecimals.push_back(c.Decimals);
@@ -174,8 +174,7 @@ void TReportTable::AddRow(const std::vector<TValue>& row)
     for (size_t c = 0; c < def_.Columns.size(); ++c)
         out.Cells.push_back(FormatReportValue(row[static_cast<size_t>(dataColumn_[c])], def_.Columns[c]));
     for (size_t t = 0; t < sumColumns_.size(); ++t) {
-        const double value =
-            numberOf(row[static_cast<size_t>(dataColumn_[sumColumns_[t]])]).value_or(0);
+        const double value = numberOf(row[static_cast<size_t>(dataColumn_[sumColumns_[t]])]).value_or(0);
         groupSums_[t] += value;
         totalSums_[t] += value;
     }

@@ -30,8 +30,8 @@ public:
 
     // columns: the names the query returns. EReportError (file and line) for a column of the
     // definition, or the group's field, that the query does not return.
-    TReportTable(const TReportDefinition& definition, const std::vector<AnsiString>& columns,
-                 const TParams& params, TRowSink sink);
+    TReportTable(const TReportDefinition& definition, const std::vector<AnsiString>& columns, const TParams& params,
+                 TRowSink sink);
 
     // The table's columns, types and parameters, as the document describes them.
     void Describe(TReportDocument& document) const;

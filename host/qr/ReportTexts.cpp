@@ -27,7 +27,8 @@ AnsiString CannotSave(const AnsiString& path, const AnsiString& reason)
 
 AnsiString UnknownSaveFormat(const AnsiString& path, const AnsiString& extension)
 {
-    return path + PED_TEXT(": um relatório é salvo como PDF, CSV, HTML ou XLSX (.pdf, .csv, .html, .xlsx), não como '") +
+    return path +
+           PED_TEXT(": um relatório é salvo como PDF, CSV, HTML ou XLSX (.pdf, .csv, .html, .xlsx), não como '") +
            (extension.empty() ? PED_TEXT("(sem extensão)") : "." + extension) + "'";
 }
 

@@ -6,11 +6,11 @@
 namespace ReportTexts {
 
 // Pages
-AnsiString NoRows();                                    // a report with no rows
-AnsiString IssuedOn(const AnsiString& date);            // the page header's issue date
-AnsiString Continued(const AnsiString& groupHeading);   // a group heading repeated on a new page
-AnsiString CodeColumn(const AnsiString& groupCaption);  // the table column of a group's code
-AnsiString IssuedLabel();                               // "Emitido em", for the table forms
+AnsiString NoRows();                                   // a report with no rows
+AnsiString IssuedOn(const AnsiString& date);           // the page header's issue date
+AnsiString Continued(const AnsiString& groupHeading);  // a group heading repeated on a new page
+AnsiString CodeColumn(const AnsiString& groupCaption); // the table column of a group's code
+AnsiString IssuedLabel();                              // "Emitido em", for the table forms
 
 // Saving
 AnsiString CannotSave(const AnsiString& path, const AnsiString& reason);

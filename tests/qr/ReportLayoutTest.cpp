@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -293,4 +295,42 @@ TEST(ReportLayout, TheDefinitionsPageSizeAndOrientationShapeThePages)
     auto portrait = layOut(rows, definitionWithPage("Page = A4").c_str());
     auto landscape = layOut(rows, definitionWithPage("Page = A4\nOrientation = Landscape").c_str());
     EXPECT_LT(portrait->doc.PageCount(), landscape->doc.PageCount());
+}
+
+namespace {
+
+// The files this process holds open, as the system names them.
+std::vector<std::string> openFiles()
+{
+    std::vector<std::string> names;
+    for (int fd = 0; fd < 1024; ++fd) {
+        char link[4096];
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t n = ::readlink(self.c_str(), link, sizeof link);
+        if (n > 0)
+            names.emplace_back(link, static_cast<size_t>(n));
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(ReportDocument, TheSpoolLiesInTheTemporaryFolderTheUserChose)
+{
+    const std::string folder = ::testing::TempDir() + "spool-" + std::to_string(::getpid());
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const char* before = std::getenv("TMPDIR");
+    const std::string old = before ? before : "";
+    ::setenv("TMPDIR", folder.c_str(), 1);
+    {
+        TReportDocument document;
+        document.AddPage({});
+        const auto files = openFiles();
+        EXPECT_TRUE(std::any_of(files.begin(), files.end(),
+                                [&](const std::string& f) { return f.rfind(folder + "/", 0) == 0; }))
+            << "no open file in " << folder;
+        EXPECT_EQ(::rmdir(folder.c_str()), 0) << "the spool leaves no name behind";
+        EXPECT_THROW(TReportDocument().AddPage({}), std::runtime_error) << "a folder that is gone";
+    }
+    before ? ::setenv("TMPDIR", old.c_str(), 1) : ::unsetenv("TMPDIR");
 }
