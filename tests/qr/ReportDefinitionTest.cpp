@@ -1,5 +1,7 @@
 #include "ReportFiles.h"
 
+#include "Log.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -242,8 +244,10 @@ const DefinitionFault kDefinitionFaults[] = {
     {"link to a device", QByteArray(), ": cannot be read: it is no regular file"},
 };
 
-TEST(ReportFiles, EveryDefinitionThatCannotBeReadIsNamedByTheListingAndTheParser)
+TEST(ReportFiles, EveryDefinitionThatCannotBeReadIsNamedByTheListingTheLogAndTheParser)
 {
+    std::vector<std::string> logged;
+    const TLogSink previous = SetLogSink([&](TLogLevel, std::string_view line) { logged.emplace_back(line); });
     for (const DefinitionFault& c : kDefinitionFaults) {
         QTemporaryDir dir;
         const QString path = dir.filePath("Bad.rpt");
@@ -258,6 +262,14 @@ TEST(ReportFiles, EveryDefinitionThatCannotBeReadIsNamedByTheListingAndTheParser
         ASSERT_EQ(listing.Definitions.size(), 1u) << c.name;
         EXPECT_EQ(listing.Definitions[0].Title, "Bom") << c.name;
         EXPECT_EQ(listing.Faults, std::vector<AnsiString>{expected}) << c.name;
+        // on the log once, however often the chooser lists the folder
+        ListReportDefinitions(dir.path().toStdString(), "Ped03400");
+        ASSERT_FALSE(logged.empty()) << c.name;
+        EXPECT_EQ(
+            std::count_if(logged.begin(), logged.end(),
+                          [&](const std::string& l) { return l.find(AnsiToUtf8(expected)) != std::string::npos; }),
+            1)
+            << c.name;
         try {
             LoadReportDefinition(path.toStdString());
             ADD_FAILURE() << "the parser reads what the listing refused: " << c.name;
@@ -265,6 +277,7 @@ TEST(ReportFiles, EveryDefinitionThatCannotBeReadIsNamedByTheListingAndTheParser
             EXPECT_EQ(e.Message(), expected) << c.name;
         }
     }
+    SetLogSink(previous);
 }
 
 TEST(ReportFiles, NewPathsAndAtomicWrites)
