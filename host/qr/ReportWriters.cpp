@@ -270,11 +270,12 @@ void writePdf(const TReportDocument& document, const std::string& path, const TR
         QPainter painter;
         if (!painter.begin(&writer))
             cannotWrite(path, "the PDF cannot be started");
+        TReportPagePainter pages(dpi / 25.4);
         for (size_t i = 0; i < document.PageCount(); ++i) {
             tell(progress, i, document.PageCount(), 1);
             if (i > 0)
                 writer.newPage();
-            PaintReportPage(painter, document, i, dpi / 25.4);
+            pages.Paint(painter, document, i);
         }
         painter.end();
     }
