@@ -6,7 +6,9 @@
 #include "ReportLayout.h"
 #include "ReportTexts.h"
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -50,6 +52,25 @@ public:
             query_.Open();
         });
     }
+    // Opens with the rows read on a thread and a connection of their own, where the connection
+    // offers that (the data set needs a field for it: the one named, which the query must return),
+    // so neither running the query nor sending its parameters holds up the window; else as Open.
+    void OpenInBackground(const TReportDefinition& def, int line, const AnsiString& column)
+    {
+        if (!column.empty() && !field_) {
+            field_ = std::make_unique<TStringField>(nullptr);
+            field_->SetFieldName(column);
+            field_->SetDataSet(query_.Query());
+        }
+        naming(def, line, [&] {
+            if (query_.Connection() && !query_.ReadOnly())
+                def.Fail(line, "the connection in use does not run the query read-only");
+            query_.Query()->OpenInBackground();
+        });
+    }
+    // The rows are on their way and none has come yet: a read now would wait for the database.
+    bool Waiting() { return query_.Query()->Arriving() && query_.Query()->ReadyRows() == 0; }
+
     bool Read(const TReportDefinition& def, int line, std::vector<TValue>& row)
     {
         bool read = false;
@@ -95,6 +116,7 @@ private:
     TReportConnections connections_;
     TReportFailureWording wording_;
     TADOIBQuery query_;
+    std::unique_ptr<TStringField> field_; // before query_ in destruction: it leaves the data set first
 };
 
 // The database's name when a probe of its own shows it cannot be read (broken, emptied or
@@ -220,6 +242,7 @@ struct TReportRun::State {
     TParams Shown; // the parameters as bound
     std::vector<AnsiString> Columns;
     std::unique_ptr<TReportLayout> Layout;
+    bool Opened = false;
 
     TReportFailureWording Wording;
 
@@ -263,16 +286,26 @@ bool TReportRun::Step()
         return false;
     State& s = *state_;
     const TReportDefinition& d = s.Definition;
-    if (!s.Layout) { // the first step opens the query, which may take a while: the viewer shows progress
-        s.Query.Open(d, d.SqlLine);
+    if (!s.Opened) { // the query runs meanwhile: the viewer shows its progress and the window answers
+        s.Opened = true;
+        const AnsiString field = !d.Columns.empty() ? d.Columns.front().Field : d.Group ? d.Group->Field : AnsiString();
+        s.Query.OpenInBackground(d, d.SqlLine, field);
         s.Shown = s.Query->Params();
-        s.Columns = s.Query->Query()->ColumnNames();
-        s.Layout = std::make_unique<TReportLayout>(d, s.Columns, s.Shown, Date(), document_);
         return true;
     }
     std::vector<TValue> row;
     for (size_t n = 0; n < kBatchRows; ++n) {
-        if (!s.Query.Read(d, d.SqlLine, row)) {
+        if (s.Query.Waiting()) {
+            if (n == 0) // nothing to lay out yet: a short pause, so waiting does not spin
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return true;
+        }
+        const bool read = s.Query.Read(d, d.SqlLine, row);
+        if (!s.Layout) { // the columns are known once the first row, or the end, is read
+            s.Columns = s.Query->Query()->ColumnNames();
+            s.Layout = std::make_unique<TReportLayout>(d, s.Columns, s.Shown, Date(), document_);
+        }
+        if (!read) {
             if (document_.DataRows == 0)
                 s.Layout->SetHeader(HeaderBuilder(d, s.Connections, s.Wording, s.Shown, s.Columns, nullptr).Build());
             s.Query->Close();
