@@ -1,5 +1,7 @@
 #include "ReportDocument.h"
 
+#include "Exceptions.h"
+
 #include <algorithm>
 
 #include <cerrno>
@@ -27,21 +29,40 @@ std::string pageNumberText(size_t page, size_t pages, bool final)
     return "P\xE1gina " + count(page) + " de " + (final ? count(pages) : std::string("..."));
 }
 
+// A failure of the spool: the system's reason, which is UTF-8 (or ASCII), as 1252 like every
+// message of the system, in words the user can act on.
+[[noreturn]] void spoolFailure(const std::string& folder, int error)
+{
+    const AnsiString reason = Utf8ToAnsi(std::strerror(error));
+    throw Exception("O relat\xF3rio n\xE3o p\xF4"
+                    "de ser montado: a pasta tempor\xE1ria " +
+                        Utf8ToAnsi(folder) +
+                        " n\xE3o p\xF4"
+                        "de ser usada (" +
+                        reason + "). Libere espa\xE7o ou indique outra pasta em TMPDIR.",
+                    "report spool in " + Utf8ToAnsi(folder) + ": " + reason);
+}
+
+std::string temporaryFolder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder && *folder ? std::string(folder) : std::string("/tmp");
+}
+
 // An unnamed file in the temporary folder the user chose (TMPDIR), else /tmp: gone when closed.
 std::FILE* unnamedTemporaryFile()
 {
-    const char* folder = std::getenv("TMPDIR");
-    std::string path = (folder && *folder ? std::string(folder) : std::string("/tmp")) + "/ped-report-XXXXXX";
+    const std::string folder = temporaryFolder();
+    std::string path = folder + "/ped-report-XXXXXX";
     const int fd = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd < 0)
-        throw std::runtime_error("report spool: no temporary file in " + path.substr(0, path.rfind('/')) + ": " +
-                                 std::strerror(errno));
+        spoolFailure(folder, errno);
     ::unlink(path.c_str());
     std::FILE* file = ::fdopen(fd, "w+b");
     if (!file) {
         const int error = errno;
         ::close(fd);
-        throw std::runtime_error(std::string("report spool: no temporary file: ") + std::strerror(error));
+        spoolFailure(folder, error);
     }
     return file;
 }
@@ -190,8 +211,7 @@ struct TReportDocument::Spool {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                throw std::runtime_error(std::string("report spool: the temporary file cannot be written: ") +
-                                         std::strerror(errno));
+                spoolFailure(temporaryFolder(), n < 0 ? errno : ENOSPC);
             done += static_cast<size_t>(n);
         }
         end += out.size();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -330,7 +331,13 @@ TEST(ReportDocument, TheSpoolLiesInTheTemporaryFolderTheUserChose)
                                 [&](const std::string& f) { return f.rfind(folder + "/", 0) == 0; }))
             << "no open file in " << folder;
         EXPECT_EQ(::rmdir(folder.c_str()), 0) << "the spool leaves no name behind";
-        EXPECT_THROW(TReportDocument().AddPage({}), std::runtime_error) << "a folder that is gone";
+        try {
+            TReportDocument().AddPage({});
+            ADD_FAILURE() << "no error for a folder that is gone";
+        } catch (const Exception& e) { // in the system's words, converted as every message is
+            EXPECT_NE(e.Message().find(folder), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find(Utf8ToAnsi(std::strerror(ENOENT))), std::string::npos) << e.Message();
+        }
     }
     before ? ::setenv("TMPDIR", old.c_str(), 1) : ::unsetenv("TMPDIR");
 }
