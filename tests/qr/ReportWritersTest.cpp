@@ -351,3 +351,26 @@ print('widths', ' '.join('%d' % sheet.column_dimensions[c].width for c in 'ABCDE
     // code, name, order, item, product (capped), quantity: the longest value or title, and a margin
     EXPECT_EQ(lines[2].toStdString(), "widths 14 33 8 6 60 11");
 }
+
+TEST(ReportWriters, APdfHasThePaperOfTheDefinition)
+{
+    QTemporaryDir dir;
+    for (const auto& [page, size] : {std::pair{"", "595 x 842 pts (A4)"},
+                                     std::pair{"Page = A4\nOrientation = Landscape\n", "842 x 595 pts (A4)"}}) {
+        const TReportDefinition def = ParseReportDefinition(
+            std::string("[Report]\nCode = W04\nTitle = W\n") + page +
+                "[Query]\nSELECT C FROM T\n[Columns]\nC | Cliente | 30\n",
+            "W04.rpt");
+        TReportData data;
+        data.Columns = {"C"};
+        data.Rows = {{AnsiString("000001")}};
+        TParams params;
+        const QString path = dir.filePath("r.pdf");
+        SaveReport(LayOutReport({def, data, {}, params, EncodeDate(2024, 2, 1)}), path.toStdString());
+        QProcess pdfinfo;
+        pdfinfo.start("pdfinfo", {path});
+        ASSERT_TRUE(pdfinfo.waitForFinished(30000));
+        const QString info = QString::fromUtf8(pdfinfo.readAllStandardOutput());
+        EXPECT_TRUE(info.contains(QString("Page size:       ") + size)) << page << info.toStdString();
+    }
+}
