@@ -214,7 +214,7 @@ private:
             if (!header)
                 g.Header = parseTemplate("{" + g.Field + "}", line);
             if (!footer)
-                g.Footer = parseTemplate("Total", line);
+                g.Footer = parseTemplate(ReportTexts::GroupTotal(), line);
             def_.Group = std::move(g);
         } else if (SameText(kind, "Totals")) {
             def_.Totals.Line = line;
@@ -607,7 +607,7 @@ AnsiString NewReportDefinitionText(const AnsiString& code, const AnsiString& tit
            "ORDER BY CDFILIAL\n"
            "\n"
            "[Columns]\n"
-           "; field | title | width in mm | left, right or center | text, date, 0, 0.00, ...\n"
+           "; field | title | width in mm | left, right or center | text, date, integer, 0, 0.00, ...\n"
            "CDFILIAL | Filial | 20 | left | text\n"
            "NMFILIAL | Nome | 80 | left | text\n";
 }

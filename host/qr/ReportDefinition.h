@@ -38,6 +38,7 @@
 #include "AnsiString.h"
 #include "Exceptions.h"
 #include "ReportDocument.h"
+#include "ReportTexts.h"
 
 #include <optional>
 #include <string_view>
@@ -90,7 +91,7 @@ struct TReportGroup {
 
 struct TReportTotals {
     std::vector<AnsiString> Fields;
-    AnsiString Caption = "Total geral";
+    AnsiString Caption = ReportTexts::GrandTotal();
     int Line = 0;
 };
 

@@ -19,6 +19,10 @@ AnsiString CodeColumn(const AnsiString& groupCaption) { return PED_TEXT("Cód. "
 
 AnsiString IssuedLabel() { return PED_TEXT("Emitido em"); }
 
+AnsiString GroupTotal() { return PED_TEXT("Total"); }
+
+AnsiString GrandTotal() { return PED_TEXT("Total geral"); }
+
 AnsiString CannotSave(const AnsiString& path, const AnsiString& reason)
 {
     return PED_TEXT("O relatório não pôde ser gravado em ") + path + " (" + reason +
