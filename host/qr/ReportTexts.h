@@ -11,6 +11,8 @@ AnsiString IssuedOn(const AnsiString& date);           // the page header's issu
 AnsiString Continued(const AnsiString& groupHeading);  // a group heading repeated on a new page
 AnsiString CodeColumn(const AnsiString& groupCaption); // the table column of a group's code
 AnsiString IssuedLabel();                              // "Emitido em", for the table forms
+AnsiString GroupTotal();                               // a group footer a definition leaves out
+AnsiString GrandTotal();                               // the total caption a definition leaves out
 
 // Saving
 AnsiString CannotSave(const AnsiString& path, const AnsiString& reason);
