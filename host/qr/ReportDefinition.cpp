@@ -171,6 +171,8 @@ private:
             *target = sqlText(line, begin, end, first);
             if (dialect.empty())
                 lookup->Line = first;
+        } else if (SameText(kind, "Group")) {
+            groupSection(line, argument, begin, end);
         } else if (!argument.empty()) {
             fail(line, "section [" + kind + "] takes no name");
         } else if (SameText(kind, "Report")) {
@@ -197,25 +199,6 @@ private:
             eachLine(begin, end, [this](const TextLine& l) { headerLine(l); });
         } else if (SameText(kind, "Columns")) {
             eachLine(begin, end, [this](const TextLine& l) { columnLine(l); });
-        } else if (SameText(kind, "Group")) {
-            TReportGroup g;
-            g.Line = line;
-            bool header = false, footer = false;
-            keys(begin, end, {"Field", "Header", "Footer"}, [&](const AnsiString& key, const AnsiString& v, int l) {
-                if (SameText(key, "Field"))
-                    g.Field = v;
-                else if (SameText(key, "Header"))
-                    g.Header = parseTemplate(v, l), header = true;
-                else
-                    g.Footer = parseTemplate(v, l), footer = true;
-            });
-            if (!isName(g.Field))
-                fail(line, "[Group] needs Field = <column name>");
-            if (!header)
-                g.Header = parseTemplate("{" + g.Field + "}", line);
-            if (!footer)
-                g.Footer = parseTemplate(ReportTexts::GroupTotal(), line);
-            def_.Group = std::move(g);
         } else if (SameText(kind, "Totals")) {
             def_.Totals.Line = line;
             keys(begin, end, {"Fields", "Caption"}, [this](const AnsiString& key, const AnsiString& v, int l) {
@@ -266,6 +249,33 @@ private:
                                      : text;
         auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), out);
         return !plain.empty() && ec == std::errc() && end == plain.data() + plain.size() && out >= 50 && out <= 2000;
+    }
+
+    // [Group] is the outer level; [Group 2], [Group 3] ... each group within the one before.
+    void groupSection(int line, const AnsiString& argument, size_t begin, size_t end)
+    {
+        const AnsiString expected = def_.Groups.empty() ? AnsiString() : IntToStr(def_.Groups.size() + 1);
+        if (argument != expected)
+            fail(line, expected.empty() ? "the first group is [Group], then [Group 2], [Group 3] ..."
+                                        : "the next group is [Group " + expected + "]");
+        TReportGroup g;
+        g.Line = line;
+        bool header = false, footer = false;
+        keys(begin, end, {"Field", "Header", "Footer"}, [&](const AnsiString& key, const AnsiString& v, int l) {
+            if (SameText(key, "Field"))
+                g.Field = v;
+            else if (SameText(key, "Header"))
+                g.Header = parseTemplate(v, l), header = true;
+            else
+                g.Footer = parseTemplate(v, l), footer = true;
+        });
+        if (!isName(g.Field))
+            fail(line, "[" + section_ + "] needs Field = <column name>");
+        if (!header)
+            g.Header = parseTemplate("{" + g.Field + "}", line);
+        if (!footer)
+            g.Footer = parseTemplate(ReportTexts::GroupTotal(), line);
+        def_.Groups.push_back(std::move(g));
     }
 
     // The text a section's dialect argument names: none the generic one, else IB, Oracle or MSSQL.

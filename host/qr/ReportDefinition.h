@@ -25,10 +25,12 @@
 //   QTPEDIDA | Qt. pedida | 24 | right | 0.000       formats: text, date, integer (a number
 //   NRPEDIDO | Pedido     | 16 | right | integer     without thousands dots), 0, 0.0, 0.00, ...
 //
-//   [Group]                      one grouping level: a change of Field starts a new group
+//   [Group]                      a grouping level: a change of Field starts a new group
 //   Field = CDCLIENTE
 //   Header = Cliente {CDCLIENTE} - {NMRAZSOCCLIE}    templates over the group's first row
 //   Footer = Total do cliente {CDCLIENTE}
+//   [Group 2]                    optional levels within it, in order: [Group 2], [Group 3] ...
+//   Field = NRPEDIDO             (the query orders its rows by the levels' fields)
 //
 //   [Totals]                     sums per group and over the report, of number columns
 //   Fields = QTPEDIDA, QTATENDIDA
@@ -104,8 +106,8 @@ struct TReportDefinition {
     std::vector<TReportLookup> Lookups;
     std::vector<TReportHeaderLine> Header;
     std::vector<TReportColumn> Columns;
-    std::optional<TReportGroup> Group;
-    TReportTotals Totals; // no totals when Fields is empty
+    std::vector<TReportGroup> Groups; // outer first
+    TReportTotals Totals;             // no totals when Fields is empty
 
     // The markers of the query texts, each name once, in order of first appearance.
     std::vector<AnsiString> ParamNames() const;

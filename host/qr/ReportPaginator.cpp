@@ -63,7 +63,7 @@ TReportPaginator::TReportPaginator(const TReportDefinition& definition, std::vec
 void TReportPaginator::Lay(const TReportRow& row)
 {
     if (pages_ == 0)
-        newPage(false);
+        newPage(0);
     // A footer or total stays with what came before it; anything stays after a group heading.
     const bool staysWithHeld = row.RowKind == TReportRow::Subtotal || row.RowKind == TReportRow::Total ||
                                (!held_.empty() && held_.back().Row.RowKind == TReportRow::Group);
@@ -75,7 +75,7 @@ void TReportPaginator::Lay(const TReportRow& row)
 void TReportPaginator::Finish()
 {
     if (pages_ == 0)
-        newPage(false);
+        newPage(0);
     flush();
     if (doc_.DataRows == 0)
         text(left_, y_, right_ - left_, kRowHeight, ReportTexts::NoRows(), kFontSize, false);
@@ -91,23 +91,34 @@ void TReportPaginator::flush()
     double height = 0;
     for (const Band& b : held_)
         height += b.Height;
-    ensure(height, held_.front().Row.RowKind != TReportRow::Group);
+    ensure(height, repeatedFor(held_.front().Row));
     for (const Band& b : held_)
         lay(b);
     held_.clear();
 }
 
+// The open groups whose headings a new page repeats above this row: all of them, but for a
+// heading, only those around its own group.
+size_t TReportPaginator::repeatedFor(const TReportRow& first) const
+{
+    if (first.RowKind == TReportRow::Group)
+        return std::min(openGroups_.size(), static_cast<size_t>(std::max(first.Level, 0)));
+    return openGroups_.size();
+}
+
 void TReportPaginator::lay(const Band& band)
 {
-    ensure(band.Height, band.Row.RowKind != TReportRow::Group); // a block taller than a page breaks
+    ensure(band.Height, repeatedFor(band.Row)); // a block taller than a page breaks
+    const size_t level = static_cast<size_t>(std::max(band.Row.Level, 0));
     switch (band.Row.RowKind) {
     case TReportRow::Group:
-        openGroup_ = band.Row.Cells.empty() ? AnsiString() : band.Row.Cells[0];
-        groupHeading(openGroup_);
+        openGroups_.resize(std::min(level, openGroups_.size()));
+        openGroups_.push_back(band.Row.Cells.empty() ? AnsiString() : band.Row.Cells[0]);
+        groupHeading(openGroups_.back());
         break;
     case TReportRow::Detail: detail(band.Row); break;
     case TReportRow::Subtotal:
-        openGroup_.clear();
+        openGroups_.resize(std::min(level, openGroups_.size()));
         sumRow(band.Row);
         break;
     case TReportRow::Total: sumRow(band.Row); break;
@@ -116,10 +127,10 @@ void TReportPaginator::lay(const Band& band)
 
 // A page with rows on it that has no room for height starts a new one; a page with no rows yet
 // takes what comes, so a band taller than the body cannot break pages without end.
-void TReportPaginator::ensure(double height, bool continues)
+void TReportPaginator::ensure(double height, size_t repeated)
 {
     if (y_ + height > bodyBottom_ && y_ > bodyTop_)
-        newPage(continues);
+        newPage(repeated);
 }
 
 void TReportPaginator::closePage()
@@ -133,8 +144,9 @@ void TReportPaginator::closePage()
     page_ = {};
 }
 
-// continues: the open group's heading is repeated, for rows of it that follow.
-void TReportPaginator::newPage(bool continues)
+// repeated: how many of the open groups, outer first, have their headings repeated for the rows
+// of theirs that follow.
+void TReportPaginator::newPage(size_t repeated)
 {
     const bool first = pages_ == 0;
     if (!first)
@@ -161,8 +173,8 @@ void TReportPaginator::newPage(bool continues)
     y_ += kRowHeight + 1;
     line(left_, y_, right_, y_);
     y_ += 1;
-    if (continues && !openGroup_.empty())
-        groupHeading(ReportTexts::Continued(openGroup_));
+    for (size_t level = 0; level < repeated && level < openGroups_.size(); ++level)
+        groupHeading(ReportTexts::Continued(openGroups_[level]));
     bodyTop_ = y_;
 }
 

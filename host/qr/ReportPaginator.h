@@ -30,8 +30,9 @@ private:
 
     void flush();
     void lay(const Band& band);
-    void ensure(double height, bool continues);
-    void newPage(bool continues);
+    void ensure(double height, size_t repeated);
+    size_t repeatedFor(const TReportRow& first) const;
+    void newPage(size_t repeated);
     void closePage();
     void groupHeading(const AnsiString& caption);
     void detail(const TReportRow& row);
@@ -47,7 +48,7 @@ private:
     std::vector<double> x_, width_; // per column
     TReportPage page_;              // the page being filled
     size_t pages_ = 0;
-    double y_ = 0, bodyTop_ = 0; // bodyTop_: where the page's rows start
-    std::vector<Band> held_;     // bands waiting for the band that must stay with them
-    AnsiString openGroup_;       // the caption of the group whose footer is not laid yet
+    double y_ = 0, bodyTop_ = 0;         // bodyTop_: where the page's rows start
+    std::vector<Band> held_;             // bands waiting for the band that must stay with them
+    std::vector<AnsiString> openGroups_; // per level, outer first: the groups whose footers are to come
 };

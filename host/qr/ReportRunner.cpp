@@ -288,7 +288,9 @@ bool TReportRun::Step()
     const TReportDefinition& d = s.Definition;
     if (!s.Opened) { // the query runs meanwhile: the viewer shows its progress and the window answers
         s.Opened = true;
-        const AnsiString field = !d.Columns.empty() ? d.Columns.front().Field : d.Group ? d.Group->Field : AnsiString();
+        const AnsiString field = !d.Columns.empty()  ? d.Columns.front().Field
+                                 : !d.Groups.empty() ? d.Groups.front().Field
+                                                     : AnsiString();
         s.Query.OpenInBackground(d, d.SqlLine, field);
         s.Shown = s.Query->Params();
         return true;

@@ -102,11 +102,12 @@ TReportTable::TReportTable(const TReportDefinition& definition, const std::vecto
         for (size_t i = 0; i < def_.Columns.size(); ++i)
             if (SameText(def_.Columns[i].Field, f))
                 sumColumns_.push_back(i);
-    groupSums_.assign(sumColumns_.size(), 0);
     totalSums_.assign(sumColumns_.size(), 0);
-    if (def_.Group) {
-        groupColumn_ = find(def_.Group->Field, def_.Group->Line);
-        nameGroupColumns();
+    for (size_t level = 0; level < def_.Groups.size(); ++level) {
+        groupColumn_.push_back(find(def_.Groups[level].Field, def_.Groups[level].Line));
+        groupSums_.emplace_back(sumColumns_.size(), 0);
+        groupCells_.emplace_back();
+        nameGroupColumns(level);
     }
 }
 
@@ -132,11 +133,13 @@ void TReportTable::Describe(TReportDocument& doc) const
     doc.GroupColumns = groupTitles_;
 }
 
-// The query columns the group's caption names: a tidy table repeats them on every detail row.
-void TReportTable::nameGroupColumns()
+// The query columns a group's caption names: a tidy table repeats them on every detail row.
+void TReportTable::nameGroupColumns(size_t level)
 {
+    const TReportGroup& group = def_.Groups[level];
     AnsiString caption;
-    for (const TReportTemplate::Piece& piece : def_.Group->Header.Pieces) {
+    std::vector<int>& names = groupNames_.emplace_back();
+    for (const TReportTemplate::Piece& piece : group.Header.Pieces) {
         if (!piece.IsName) {
             if (caption.empty())
                 caption = Trim(piece.Text);
@@ -151,9 +154,9 @@ void TReportTable::nameGroupColumns()
             if (SameText(c.Field, piece.Text))
                 title = c.Title;
         if (title == piece.Text && !caption.empty())
-            title = SameText(piece.Text, def_.Group->Field) ? ReportTexts::CodeColumn(caption) : caption;
+            title = SameText(piece.Text, group.Field) ? ReportTexts::CodeColumn(caption) : caption;
         groupTitles_.push_back(title);
-        groupNames_.push_back(static_cast<int>(column - columns_.begin()));
+        names.push_back(static_cast<int>(column - columns_.begin()));
     }
 }
 
@@ -161,21 +164,25 @@ void TReportTable::AddRow(const std::vector<TValue>& row)
 {
     const bool first = dataRows_ == 0;
     ++dataRows_;
-    if (def_.Group && (first || groupKey(row) != groupKey(previous_))) {
-        if (!first)
-            closeGroup();
-        const TNameResolver resolve = rowResolver(row);
-        sink_({TReportRow::Group, {ExpandTemplate(def_, def_.Group->Header, resolve)}, {}});
-        groupCells_.clear();
-        for (int i : groupNames_)
-            groupCells_.push_back(resolve(columns_[static_cast<size_t>(i)]).value_or(AnsiString()));
-    }
-    TReportRow out{TReportRow::Detail, {}, groupCells_};
+    // The outermost level whose key changed: it and every level within it start again.
+    size_t changed = def_.Groups.size();
+    for (size_t level = 0; level < def_.Groups.size() && changed == def_.Groups.size(); ++level)
+        if (first || groupKey(level, row) != groupKey(level, previous_))
+            changed = level;
+    if (!first)
+        for (size_t level = def_.Groups.size(); level-- > changed;)
+            closeGroup(level);
+    for (size_t level = changed; level < def_.Groups.size(); ++level)
+        openGroup(level, row);
+    TReportRow out{TReportRow::Detail, {}, {}};
+    for (const std::vector<AnsiString>& cells : groupCells_)
+        out.GroupCells.insert(out.GroupCells.end(), cells.begin(), cells.end());
     for (size_t c = 0; c < def_.Columns.size(); ++c)
         out.Cells.push_back(FormatReportValue(row[static_cast<size_t>(dataColumn_[c])], def_.Columns[c]));
     for (size_t t = 0; t < sumColumns_.size(); ++t) {
         const double value = numberOf(row[static_cast<size_t>(dataColumn_[sumColumns_[t]])]).value_or(0);
-        groupSums_[t] += value;
+        for (std::vector<double>& sums : groupSums_)
+            sums[t] += value;
         totalSums_[t] += value;
     }
     previous_ = row;
@@ -186,19 +193,34 @@ void TReportTable::Finish()
 {
     if (dataRows_ == 0)
         return;
-    if (def_.Group)
-        closeGroup();
+    for (size_t level = def_.Groups.size(); level-- > 0;)
+        closeGroup(level);
     if (!sumColumns_.empty())
-        sumRow(TReportRow::Total, def_.Totals.Caption, totalSums_);
+        sink_(sumRow(TReportRow::Total, def_.Totals.Caption, totalSums_));
 }
 
-void TReportTable::closeGroup()
+void TReportTable::openGroup(size_t level, const std::vector<TValue>& row)
 {
-    sumRow(TReportRow::Subtotal, ExpandTemplate(def_, def_.Group->Footer, rowResolver(previous_)), groupSums_);
-    std::fill(groupSums_.begin(), groupSums_.end(), 0);
+    const TNameResolver resolve = rowResolver(row);
+    TReportRow heading{TReportRow::Group, {ExpandTemplate(def_, def_.Groups[level].Header, resolve)}, {}};
+    heading.Level = static_cast<int>(level);
+    sink_(heading);
+    groupCells_[level].clear();
+    for (int i : groupNames_[level])
+        groupCells_[level].push_back(resolve(columns_[static_cast<size_t>(i)]).value_or(AnsiString()));
 }
 
-void TReportTable::sumRow(TReportRow::Kind kind, const AnsiString& caption, const std::vector<double>& sums)
+void TReportTable::closeGroup(size_t level)
+{
+    TReportRow footer = sumRow(TReportRow::Subtotal,
+                               ExpandTemplate(def_, def_.Groups[level].Footer, rowResolver(previous_)),
+                               groupSums_[level]);
+    footer.Level = static_cast<int>(level);
+    sink_(footer);
+    std::fill(groupSums_[level].begin(), groupSums_[level].end(), 0);
+}
+
+TReportRow TReportTable::sumRow(TReportRow::Kind kind, const AnsiString& caption, const std::vector<double>& sums) const
 {
     TReportRow out{kind, std::vector<AnsiString>(def_.Columns.size()), {}};
     for (size_t t = 0; t < sumColumns_.size(); ++t) {
@@ -210,7 +232,7 @@ void TReportTable::sumRow(TReportRow::Kind kind, const AnsiString& caption, cons
             out.Cells[c] = caption;
             break;
         }
-    sink_(out);
+    return out;
 }
 
 int TReportTable::find(const AnsiString& field, int line) const
@@ -221,9 +243,9 @@ int TReportTable::find(const AnsiString& field, int line) const
     def_.Fail(line, "the query returns no column " + field);
 }
 
-AnsiString TReportTable::groupKey(const std::vector<TValue>& row) const
+AnsiString TReportTable::groupKey(size_t level, const std::vector<TValue>& row) const
 {
-    return ValueToString(row[static_cast<size_t>(groupColumn_)]);
+    return ValueToString(row[static_cast<size_t>(groupColumn_[level])]);
 }
 
 // Group templates name the row's columns, or parameters.

@@ -45,11 +45,12 @@ public:
 
 private:
     int find(const AnsiString& field, int line) const;
-    void nameGroupColumns();
-    AnsiString groupKey(const std::vector<TValue>& row) const;
+    void nameGroupColumns(size_t level);
+    AnsiString groupKey(size_t level, const std::vector<TValue>& row) const;
     TNameResolver rowResolver(const std::vector<TValue>& row) const;
-    void closeGroup();
-    void sumRow(TReportRow::Kind kind, const AnsiString& caption, const std::vector<double>& sums);
+    void openGroup(size_t level, const std::vector<TValue>& row);
+    void closeGroup(size_t level);
+    TReportRow sumRow(TReportRow::Kind kind, const AnsiString& caption, const std::vector<double>& sums) const;
 
     const TReportDefinition& def_;
     const std::vector<AnsiString> columns_;
@@ -57,11 +58,12 @@ private:
     TRowSink sink_;
     std::vector<int> dataColumn_; // per definition column: its index in the query's row
     std::vector<size_t> sumColumns_;
-    std::vector<double> groupSums_, totalSums_; // per sum column
-    int groupColumn_ = -1;
-    std::vector<AnsiString> groupTitles_; // the columns that name a group, for tidy tables
-    std::vector<int> groupNames_;         // their query columns
-    std::vector<AnsiString> groupCells_;  // their values in the open group
-    std::vector<TValue> previous_;        // the last row: its group's footer names it
+    std::vector<double> totalSums_;                   // per sum column
+    std::vector<std::vector<double>> groupSums_;      // per level, per sum column
+    std::vector<int> groupColumn_;                    // per level: the query column of its field
+    std::vector<AnsiString> groupTitles_;             // the columns that name the groups, for tidy tables
+    std::vector<std::vector<int>> groupNames_;        // per level: their query columns
+    std::vector<std::vector<AnsiString>> groupCells_; // per level: their values in the open group
+    std::vector<TValue> previous_;                    // the last row: its group's footer names it
     size_t dataRows_ = 0;
 };

@@ -165,6 +165,7 @@ std::string encode(const TReportRow& row)
 {
     Writer w;
     w.u32(static_cast<uint32_t>(row.RowKind));
+    w.u32(static_cast<uint32_t>(row.Level));
     w.u32(static_cast<uint32_t>(row.Cells.size()));
     for (const AnsiString& c : row.Cells)
         w.str(c);
@@ -179,6 +180,7 @@ TReportRow decodeRow(const std::string& bytes)
     Reader r(bytes);
     TReportRow row;
     row.RowKind = static_cast<TReportRow::Kind>(r.u32());
+    row.Level = static_cast<int>(r.u32());
     row.Cells.resize(r.u32());
     for (AnsiString& c : row.Cells)
         c = r.str();

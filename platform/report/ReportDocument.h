@@ -38,7 +38,8 @@ struct TReportRow {
     enum Kind { Group, Detail, Subtotal, Total };
     Kind RowKind = Detail;
     std::vector<AnsiString> Cells;
-    std::vector<AnsiString> GroupCells; // Detail: the values of GroupColumns for its group
+    std::vector<AnsiString> GroupCells; // Detail: the values of GroupColumns for its groups
+    int Level = 0;                      // Group, Subtotal: the grouping level, 0 the outermost
 };
 
 // How a column's cells are typed, for formats that keep types (XLSX).

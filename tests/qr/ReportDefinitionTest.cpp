@@ -51,8 +51,8 @@ TEST(ReportDefinition, ReadsThePed03400Definition)
     EXPECT_EQ(d.Columns[4].Field, "QTPEDIDA");
     EXPECT_EQ(d.Columns[4].Format, TReportColumn::Number);
     EXPECT_EQ(d.Columns[4].Decimals, 3);
-    ASSERT_TRUE(d.Group);
-    EXPECT_EQ(d.Group->Field, "CDCLIENTE");
+    ASSERT_EQ(d.Groups.size(), 1u);
+    EXPECT_EQ(d.Groups[0].Field, "CDCLIENTE");
     EXPECT_EQ(d.Totals.Fields, (std::vector<AnsiString>{"QTPEDIDA", "QTATENDIDA", "QTPENDENTE"}));
     ASSERT_EQ(d.Header.size(), 4u);
     EXPECT_EQ(d.Header[1].Label, "Per\xEDodo"); // UTF-8 in the file, 1252 in memory
@@ -133,6 +133,9 @@ TEST(ReportDefinition, MalformedLinesNameTheFileAndLine)
         {m + "[Lookup N]\nSELECT 1\n[Lookup N DB2]\nSELECT 1\n", "X01.rpt, line 11: unknown query dialect 'DB2'"},
         {m + "[Lookup N]\nSELECT 1\n[Lookup N IB]\nSELECT :P_Z\n", "X01.rpt, line 10: lookup N uses :P_Z"},
         {m + "[Group]\nHeader = x\n", "X01.rpt, line 9: [Group] needs Field = <column name>"},
+        {m + "[Group 2]\nField = A\n", "X01.rpt, line 9: the first group is [Group], then [Group 2]"},
+        {m + "[Group]\nField = A\n[Group 3]\nField = B\n", "X01.rpt, line 11: the next group is [Group 2]"},
+        {m + "[Group]\nField = A\n[Group 2]\n", "X01.rpt, line 11: [Group 2] needs Field = <column name>"},
         {m + "[Totals]\nFields = A\n", "X01.rpt, line 10: total of A, which is no number column"},
         {m + "[Columns]\nC | C\n", "X01.rpt, line 9: section [Columns] appears twice"},
         {replace("Code = X01\n", ""), "X01.rpt, line 7: a [Report] section with Code and Title is required"},

@@ -185,9 +185,9 @@ std::vector<Line> bodyLines(const TReportPage& page, double pageHeight)
             continue;
         const long y = std::lround(t.Y * 10);
         Line kind = Line::Detail;
-        if (t.Text.rfind("Grupo ", 0) == 0)
+        if (t.Text.rfind("Grupo ", 0) == 0 || t.Text.rfind("Sub ", 0) == 0)
             kind = t.Text.find("(continua\xE7\xE3o)") != AnsiString::npos ? Line::Continued : Line::Heading;
-        else if (t.Text.rfind("Total de ", 0) == 0)
+        else if (t.Text.rfind("Total de ", 0) == 0 || t.Text.rfind("Total sub ", 0) == 0)
             kind = Line::Subtotal;
         else if (t.Text == "Total geral")
             kind = Line::Total;
@@ -340,4 +340,101 @@ TEST(ReportDocument, TheSpoolLiesInTheTemporaryFolderTheUserChose)
         }
     }
     before ? ::setenv("TMPDIR", old.c_str(), 1) : ::unsetenv("TMPDIR");
+}
+
+namespace {
+
+const char* const kTwoLevels = "[Report]\nCode = T02\nTitle = Teste\n"
+                               "[Query]\nSELECT G, NAME, N, Q, D FROM T\n"
+                               "[Columns]\nN | N\xFAmero | 20 | right | integer\nQ | Quantidade | 30 | right | 0.000\n"
+                               "[Group]\nField = G\nHeader = Grupo {G}\nFooter = Total de {G}\n"
+                               "[Group 2]\nField = NAME\nHeader = Sub {NAME}\nFooter = Total sub {NAME}\n"
+                               "[Totals]\nFields = Q\n";
+
+} // namespace
+
+TEST(ReportLayout, GroupsWithinGroupsCloseInnerFirstAndRestartWithTheirOuterGroup)
+{
+    auto l = layOut({{s("A"), s("x"), 1LL, 1.0, TValue{}},
+                     {s("A"), s("x"), 2LL, 2.0, TValue{}},
+                     {s("A"), s("y"), 3LL, 3.0, TValue{}},
+                     {s("B"), s("y"), 4LL, 4.0, TValue{}}},
+                    kTwoLevels);
+    using R = TReportRow;
+    const struct {
+        R::Kind kind;
+        int level;
+        std::vector<AnsiString> cells;
+    } expected[] = {
+        {R::Group, 0, {"Grupo A"}},
+        {R::Group, 1, {"Sub x"}},
+        {R::Detail, 0, {"1", "1,000"}},
+        {R::Detail, 0, {"2", "2,000"}},
+        {R::Subtotal, 1, {"Total sub x", "3,000"}},
+        {R::Group, 1, {"Sub y"}},
+        {R::Detail, 0, {"3", "3,000"}},
+        {R::Subtotal, 1, {"Total sub y", "3,000"}},
+        {R::Subtotal, 0, {"Total de A", "6,000"}},
+        {R::Group, 0, {"Grupo B"}},
+        {R::Group, 1, {"Sub y"}},
+        {R::Detail, 0, {"4", "4,000"}},
+        {R::Subtotal, 1, {"Total sub y", "4,000"}},
+        {R::Subtotal, 0, {"Total de B", "4,000"}},
+        {R::Total, 0, {"Total geral", "10,000"}},
+    };
+    const std::vector<TReportRow> rows = l->doc.Rows();
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].RowKind, expected[i].kind) << i;
+        EXPECT_EQ(rows[i].Level, expected[i].level) << i;
+        EXPECT_EQ(rows[i].Cells, expected[i].cells) << i;
+    }
+    EXPECT_EQ(l->doc.GroupColumns, (std::vector<AnsiString>{"C\xF3"
+                                                            "d. Grupo",
+                                                            "C\xF3"
+                                                            "d. Sub"}));
+    EXPECT_EQ(rows[11].GroupCells, (std::vector<AnsiString>{"B", "y"}));
+}
+
+TEST(ReportLayout, APageThatGoesOnInsideNestedGroupsRepeatsEveryOpenHeadingAboveARow)
+{
+    std::vector<std::vector<TValue>> rows;
+    long long n = 0;
+    for (int g = 0; g < 12; ++g)
+        for (int sub = 0; sub < g % 4 + 1; ++sub)
+            for (int i = 0; i < (g + sub) % 5 + 1; ++i)
+                rows.push_back(
+                    {s(("G" + std::to_string(g)).c_str()), s(("s" + std::to_string(sub)).c_str()), ++n, 1.0, TValue{}});
+    size_t bothRepeated = 0; // pages that repeat the outer and the inner heading
+    for (const char* page : {"Page = 210 x 100", "Page = 210 x 117", "Page = 210 x 139", "Page = A5"}) {
+        std::string text = kTwoLevels;
+        text.insert(text.find("[Query]"), std::string(page) + "\n");
+        auto l = layOut(rows, text.c_str());
+        const TReportDocument& d = l->doc;
+        ASSERT_GT(d.PageCount(), 2u) << page;
+        size_t details = 0;
+        for (size_t p = 0; p < d.PageCount(); ++p) {
+            const std::vector<Line> lines = bodyLines(d.Page(p), d.PageHeight);
+            ASSERT_FALSE(lines.empty()) << page << ", page " << p + 1;
+            EXPECT_NE(lines.back(), Line::Heading) << page << ", page " << p + 1;
+            size_t i = 0;
+            while (i < lines.size() && lines[i] == Line::Continued)
+                ++i;
+            bothRepeated += i == 2;
+            if (i > 0) { // the repeated headings, then a row of theirs or a heading within them
+                ASSERT_LT(i, lines.size()) << page << ", page " << p + 1;
+                EXPECT_TRUE(lines[i] == Line::Detail || lines[i] == Line::Heading) << page << ", page " << p + 1;
+            }
+            for (size_t k = 0; k < lines.size(); ++k) {
+                details += lines[k] == Line::Detail;
+                EXPECT_TRUE(lines[k] != Line::Continued || k < i) << page << ", page " << p + 1;
+                if (lines[k] == Line::Subtotal) {
+                    EXPECT_TRUE(k > 0 && (lines[k - 1] == Line::Detail || lines[k - 1] == Line::Subtotal))
+                        << page << ", page " << p + 1;
+                }
+            }
+        }
+        EXPECT_EQ(details, rows.size()) << page;
+    }
+    EXPECT_GT(bothRepeated, 0u) << "no page went on inside both levels";
 }
