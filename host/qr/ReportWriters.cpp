@@ -513,7 +513,8 @@ void WriteReportHtml(const TReportDocument& d, std::ostream& out, const TReportP
         } else {
             // The caption spans the cells up to the first sum.
             size_t firstSum = 0;
-            while (firstSum < row.Cells.size() && (!numeric(d, firstSum) || row.Cells[firstSum].empty()))
+            while (firstSum < row.Cells.size() &&
+                   (!numeric(d, firstSum) || !shownNumber(row.Cells[firstSum]))) // the caption is no number
                 ++firstSum;
             AnsiString caption;
             for (size_t c = 0; c < firstSum; ++c)

@@ -325,6 +325,15 @@ TEST(ReportWriters, CsvNeutralisesTheGroupsCellsToo)
     EXPECT_EQ(firstRow, "'=1+1;\"'=HYPERLINK(\"\"http://x\"\",\"\"clique\"\")\";123456;1;'-1 caixa;1.234,500");
 }
 
+TEST(ReportWriters, HtmlSumRowsSpanTheirCaptionOverTheColumnsBeforeTheSums)
+{
+    // the caption lies in the order number's column, which is a number column itself
+    const std::string html = ReportToHtml(groupedDocument());
+    EXPECT_NE(html.find("<tr class=\"subtotal\"><td colspan=\"3\">Total</td><td class=\"num\">1.236,500</td>"),
+              std::string::npos)
+        << html;
+}
+
 TEST(ReportWriters, XlsxHoldsTextExactlyNumbersAsNumbersAndWidthsFromTheValues)
 {
     const QString python = QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3")
