@@ -299,7 +299,7 @@ bool TReportRun::Step()
     for (size_t n = 0; n < kBatchRows; ++n) {
         if (s.Query.Waiting()) {
             if (n == 0) // nothing to lay out yet: a short pause, so waiting does not spin
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return true;
         }
         const bool read = s.Query.Read(d, d.SqlLine, row);
