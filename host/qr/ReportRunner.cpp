@@ -47,8 +47,7 @@ public:
     void Open(const TReportDefinition& def, int line)
     {
         naming(def, line, [&] {
-            if (query_.Connection() && !query_.ReadOnly())
-                def.Fail(line, "the connection in use does not run the query read-only");
+            requireReadOnly(def, line);
             query_.Open();
         });
     }
@@ -63,8 +62,7 @@ public:
             field_->SetDataSet(query_.Query());
         }
         naming(def, line, [&] {
-            if (query_.Connection() && !query_.ReadOnly())
-                def.Fail(line, "the connection in use does not run the query read-only");
+            requireReadOnly(def, line);
             query_.Query()->OpenInBackground();
         });
     }
@@ -113,6 +111,12 @@ public:
     }
 
 private:
+    void requireReadOnly(const TReportDefinition& def, int line)
+    {
+        if (query_.Connection() && !query_.ReadOnly())
+            def.Fail(line, "the connection in use does not run the query read-only");
+    }
+
     TReportConnections connections_;
     TReportFailureWording wording_;
     TADOIBQuery query_;
