@@ -2,6 +2,8 @@
 
 #include "Params.h"
 
+#include <charconv>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -169,35 +171,34 @@ private:
             *target = sqlText(line, begin, end, first);
             if (dialect.empty())
                 lookup->Line = first;
+        } else if (SameText(kind, "Group")) {
+            groupSection(line, argument, begin, end);
         } else if (!argument.empty()) {
             fail(line, "section [" + kind + "] takes no name");
         } else if (SameText(kind, "Report")) {
-            keys(begin, end, {"Code", "Title"}, [this](const AnsiString& key, const AnsiString& value, int) {
-                (SameText(key, "Code") ? def_.Code : def_.Title) = value;
-            });
+            AnsiString orientation;
+            int orientationLine = line;
+            keys(begin, end, {"Code", "Title", "Page", "Orientation"},
+                 [&](const AnsiString& key, const AnsiString& value, int l) {
+                     if (SameText(key, "Page"))
+                         pageSize(value, l);
+                     else if (SameText(key, "Orientation"))
+                         orientation = value, orientationLine = l;
+                     else
+                         (SameText(key, "Code") ? def_.Code : def_.Title) = value;
+                 });
+            if (SameText(orientation, "Landscape")) {
+                if (def_.PageWidth < def_.PageHeight)
+                    std::swap(def_.PageWidth, def_.PageHeight);
+            } else if (!orientation.empty() && !SameText(orientation, "Portrait")) {
+                fail(orientationLine, "unknown orientation '" + orientation + "' (Portrait or Landscape)");
+            } else if (SameText(orientation, "Portrait") && def_.PageWidth > def_.PageHeight) {
+                std::swap(def_.PageWidth, def_.PageHeight);
+            }
         } else if (SameText(kind, "Header")) {
             eachLine(begin, end, [this](const TextLine& l) { headerLine(l); });
         } else if (SameText(kind, "Columns")) {
             eachLine(begin, end, [this](const TextLine& l) { columnLine(l); });
-        } else if (SameText(kind, "Group")) {
-            TReportGroup g;
-            g.Line = line;
-            bool header = false, footer = false;
-            keys(begin, end, {"Field", "Header", "Footer"}, [&](const AnsiString& key, const AnsiString& v, int l) {
-                if (SameText(key, "Field"))
-                    g.Field = v;
-                else if (SameText(key, "Header"))
-                    g.Header = parseTemplate(v, l), header = true;
-                else
-                    g.Footer = parseTemplate(v, l), footer = true;
-            });
-            if (!isName(g.Field))
-                fail(line, "[Group] needs Field = <column name>");
-            if (!header)
-                g.Header = parseTemplate("{" + g.Field + "}", line);
-            if (!footer)
-                g.Footer = parseTemplate("Total", line);
-            def_.Group = std::move(g);
         } else if (SameText(kind, "Totals")) {
             def_.Totals.Line = line;
             keys(begin, end, {"Fields", "Caption"}, [this](const AnsiString& key, const AnsiString& v, int l) {
@@ -215,6 +216,66 @@ private:
         } else {
             fail(line, "unknown section [" + name + "] (Report, Query, Lookup, Header, Columns, Group, Totals)");
         }
+    }
+
+    // A named paper size, or "width x height" in millimetres, each from 50 to 2000.
+    void pageSize(const AnsiString& value, int line)
+    {
+        static const struct {
+            const char* Name;
+            double Width, Height;
+        } kSizes[] = {
+            {"A3", 297, 420}, {"A4", 210, 297}, {"A5", 148, 210}, {"Letter", 215.9, 279.4}, {"Legal", 215.9, 355.6}};
+        for (const auto& size : kSizes)
+            if (SameText(value, size.Name)) {
+                def_.PageWidth = size.Width, def_.PageHeight = size.Height;
+                return;
+            }
+        const size_t x = LowerCase(value).find('x');
+        double width = 0, height = 0;
+        if (x != AnsiString::npos && millimetres(Trim(value.substr(0, x)), width) &&
+            millimetres(Trim(value.substr(x + 1)), height)) {
+            def_.PageWidth = width, def_.PageHeight = height;
+            return;
+        }
+        fail(line, "unknown page size '" + value +
+                       "' (A3, A4, A5, Letter, Legal, or width x height in millimetres from 50 to 2000)");
+    }
+
+    static bool millimetres(const AnsiString& text, double& out)
+    {
+        const AnsiString plain = text.size() > 2 && SameText(text.substr(text.size() - 2), "mm")
+                                     ? TrimRight(text.substr(0, text.size() - 2))
+                                     : text;
+        auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), out);
+        return !plain.empty() && ec == std::errc() && end == plain.data() + plain.size() && out >= 50 && out <= 2000;
+    }
+
+    // [Group] is the outer level; [Group 2], [Group 3] ... each group within the one before.
+    void groupSection(int line, const AnsiString& argument, size_t begin, size_t end)
+    {
+        const AnsiString expected = def_.Groups.empty() ? AnsiString() : IntToStr(def_.Groups.size() + 1);
+        if (argument != expected)
+            fail(line, expected.empty() ? "the first group is [Group], then [Group 2], [Group 3] ..."
+                                        : "the next group is [Group " + expected + "]");
+        TReportGroup g;
+        g.Line = line;
+        bool header = false, footer = false;
+        keys(begin, end, {"Field", "Header", "Footer"}, [&](const AnsiString& key, const AnsiString& v, int l) {
+            if (SameText(key, "Field"))
+                g.Field = v;
+            else if (SameText(key, "Header"))
+                g.Header = parseTemplate(v, l), header = true;
+            else
+                g.Footer = parseTemplate(v, l), footer = true;
+        });
+        if (!isName(g.Field))
+            fail(line, "[" + section_ + "] needs Field = <column name>");
+        if (!header)
+            g.Header = parseTemplate("{" + g.Field + "}", line);
+        if (!footer)
+            g.Footer = parseTemplate(ReportTexts::GroupTotal(), line);
+        def_.Groups.push_back(std::move(g));
     }
 
     // The text a section's dialect argument names: none the generic one, else IB, Oracle or MSSQL.
@@ -409,12 +470,14 @@ private:
             c.Format = TReportColumn::Text;
         else if (SameText(f, "date"))
             c.Format = TReportColumn::Date;
+        else if (SameText(f, "integer"))
+            c.Format = TReportColumn::Number, c.Grouped = false;
         else if (f == "0" || (f.size() > 2 && f.compare(0, 2, "0.") == 0 &&
                               f.find_first_not_of('0', 2) == AnsiString::npos && f.size() <= 8)) {
             c.Format = TReportColumn::Number;
             c.Decimals = f.size() > 1 ? static_cast<int>(f.size() - 2) : 0;
         } else {
-            fail(line, "format '" + f + "' is none of text, date, 0, 0.0, 0.00, ...");
+            fail(line, "format '" + f + "' is none of text, date, integer, 0, 0.0, 0.00, ...");
         }
     }
 
@@ -554,7 +617,7 @@ AnsiString NewReportDefinitionText(const AnsiString& code, const AnsiString& tit
            "ORDER BY CDFILIAL\n"
            "\n"
            "[Columns]\n"
-           "; field | title | width in mm | left, right or center | text, date, 0, 0.00, ...\n"
+           "; field | title | width in mm | left, right or center | text, date, integer, 0, 0.00, ...\n"
            "CDFILIAL | Filial | 20 | left | text\n"
            "NMFILIAL | Nome | 80 | left | text\n";
 }

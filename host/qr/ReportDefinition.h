@@ -5,6 +5,8 @@
 //   [Report]
 //   Code = Ped03400
 //   Title = Pedido Parcialmente Atendido
+//   Page = A4                    optional: A3, A4, A5, Letter, Legal, or "width x height" in mm
+//   Orientation = Landscape      optional: Portrait or Landscape turns the size; none keeps it
 //
 //   [Query]                      the report's query, verbatim up to the next section; a read-only
 //   SELECT ... :P_CDFILIAL ...   SELECT (or WITH); its ":NAME" markers are the report's parameters
@@ -20,12 +22,15 @@
 //   Clientes | {CLIENTES}                       the first line of a label whose condition holds wins
 //
 //   [Columns]                    field | title | width in mm | left, right or center | format
-//   QTPEDIDA | Qt. pedida | 24 | right | 0.000       formats: text, date, 0, 0.0, 0.00, ...
+//   QTPEDIDA | Qt. pedida | 24 | right | 0.000       formats: text, date, integer (a number
+//   NRPEDIDO | Pedido     | 16 | right | integer     without thousands dots), 0, 0.0, 0.00, ...
 //
-//   [Group]                      one grouping level: a change of Field starts a new group
+//   [Group]                      a grouping level: a change of Field starts a new group
 //   Field = CDCLIENTE
 //   Header = Cliente {CDCLIENTE} - {NMRAZSOCCLIE}    templates over the group's first row
 //   Footer = Total do cliente {CDCLIENTE}
+//   [Group 2]                    optional levels within it, in order: [Group 2], [Group 3] ...
+//   Field = NRPEDIDO             (the query orders its rows by the levels' fields)
 //
 //   [Totals]                     sums per group and over the report, of number columns
 //   Fields = QTPEDIDA, QTATENDIDA
@@ -35,6 +40,7 @@
 #include "AnsiString.h"
 #include "Exceptions.h"
 #include "ReportDocument.h"
+#include "ReportTexts.h"
 
 #include <optional>
 #include <string_view>
@@ -62,7 +68,8 @@ struct TReportColumn {
     double Width = 20; // mm
     TReportText::Align Alignment = TReportText::Left;
     Kind Format = Text;
-    int Decimals = 0; // Number
+    int Decimals = 0;    // Number
+    bool Grouped = true; // Number: thousands dots ("integer" has none: order numbers, items)
     int Line = 0;
 };
 
@@ -86,20 +93,21 @@ struct TReportGroup {
 
 struct TReportTotals {
     std::vector<AnsiString> Fields;
-    AnsiString Caption = "Total geral";
+    AnsiString Caption = ReportTexts::GrandTotal();
     int Line = 0;
 };
 
 struct TReportDefinition {
     AnsiString FileName;
     AnsiString Code, Title;
+    double PageWidth = 210, PageHeight = 297; // mm, orientation applied; A4 portrait by default
     AnsiString Sql, SqlIB, SqlOracle, SqlMSSQL;
     int SqlLine = 0;
     std::vector<TReportLookup> Lookups;
     std::vector<TReportHeaderLine> Header;
     std::vector<TReportColumn> Columns;
-    std::optional<TReportGroup> Group;
-    TReportTotals Totals; // no totals when Fields is empty
+    std::vector<TReportGroup> Groups; // outer first
+    TReportTotals Totals;             // no totals when Fields is empty
 
     // The markers of the query texts, each name once, in order of first appearance.
     std::vector<AnsiString> ParamNames() const;

@@ -1,11 +1,16 @@
 #include "ReportFiles.h"
 
+#include "Log.h"
+#include "ReportTexts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -37,6 +42,19 @@ bool validUtf8(std::string_view s)
     return true;
 }
 
+// Each broken definition goes to the log once a session, not at every listing.
+void logFault(const AnsiString& fault)
+{
+    static std::mutex lock;
+    static std::set<AnsiString> logged;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!logged.insert(fault).second)
+            return;
+    }
+    LogWarning(AnsiToUtf8(ReportTexts::BrokenDefinition(fault)));
+}
+
 } // namespace
 
 void SetReportDirectory(const AnsiString& directory) { reportDirectory_ = directory; }
@@ -58,6 +76,7 @@ TReportListing ListReportDefinitions(const AnsiString& directory, const AnsiStri
                 listing.Definitions.push_back({fromQt(name), path, heading.Title});
         } catch (const EReportError& e) {
             listing.Faults.push_back(e.Message()); // its code cannot be told, so every listing names it
+            logFault(e.Message());
         }
     }
     auto& found = listing.Definitions;

@@ -19,7 +19,8 @@ struct TReportDefinitionInfo {
 };
 // The definitions in the directory whose [Report] Code equals code (ignoring case), sorted by title
 // and then by file name, and the faults ("<path>, line N: <what>") of the definitions that cannot be
-// read, whatever their code. A missing directory has none.
+// read, whatever their code, each also written to the log once a session. A missing directory has
+// none.
 struct TReportListing {
     std::vector<TReportDefinitionInfo> Definitions;
     std::vector<AnsiString> Faults;

@@ -1,11 +1,11 @@
 #pragma once
-// Laying out a report's rows into pages (A4 portrait, millimetres) and into the table form.
+// A report's rows into a document: the report table (ReportTable.h) gives the rows every output
+// reads, and the paginator (ReportPaginator.h) lays them into pages as they arrive.
 #include "Params.h"
 #include "ReportDefinition.h"
+#include "ReportTable.h"
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,17 +15,6 @@ struct TReportData {
     std::vector<std::vector<TValue>> Rows;
 };
 
-// The text for a placeholder name, or nullopt when the name means nothing here.
-using TNameResolver = std::function<std::optional<AnsiString>(const AnsiString& name)>;
-// EReportError naming the definition's file and the template's line for a name nothing resolves.
-AnsiString ExpandTemplate(const TReportDefinition& definition, const TReportTemplate& text,
-                          const TNameResolver& resolve);
-
-// A value as its column shows it: dates dd/mm/yyyy, numbers with a decimal comma and thousands dots.
-AnsiString FormatReportValue(const TValue& value, const TReportColumn& column);
-// A parameter's value as the header and the table form show it (dates dd/mm/yyyy).
-AnsiString ParamText(const TParam& param);
-
 struct TReportLayoutInput {
     const TReportDefinition& Definition;
     const TReportData& Data;
@@ -34,9 +23,7 @@ struct TReportLayoutInput {
     TDateTime Printed;
 };
 
-// Lays rows out as they arrive: pages with title, report code, date printed, the header on the
-// first page, column titles on every page, group headers, details, group totals, the overall
-// total and "Página n de m"; and the table form with DataRows and Params. Each page goes to the
+// Lays rows out as they arrive into the document's table rows and pages. Each page goes to the
 // document once the next one starts, so only the page being filled is held.
 class TReportLayout {
 public:

@@ -2,11 +2,13 @@
 
 #include "Adoibquery.h"
 #include "Connections.h"
-#include "Pesqlista.h"
+#include "Log.h"
 #include "ReportLayout.h"
+#include "ReportTexts.h"
 
-#include <iostream>
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -28,7 +30,8 @@ std::optional<AnsiString> unreadableDatabase(const TReportConnections& c);
 // A query over the given connections that may only read.
 class ReadOnlyQuery {
 public:
-    ReadOnlyQuery(const TReportConnections& c, const AnsiString& name) : connections_(c), query_(nullptr)
+    ReadOnlyQuery(const TReportConnections& c, const AnsiString& name, TReportFailureWording wording)
+        : connections_(c), wording_(std::move(wording)), query_(nullptr)
     {
         query_.SetName(name);
         query_.SetADOConnection(c.ADOConnection);
@@ -44,11 +47,28 @@ public:
     void Open(const TReportDefinition& def, int line)
     {
         naming(def, line, [&] {
-            if (query_.Connection() && !query_.ReadOnly())
-                def.Fail(line, "the connection in use does not run the query read-only");
+            requireReadOnly(def, line);
             query_.Open();
         });
     }
+    // Opens with the rows read on a thread and a connection of their own, where the connection
+    // offers that (the data set needs a field for it: the one named, which the query must return),
+    // so neither running the query nor sending its parameters holds up the window; else as Open.
+    void OpenInBackground(const TReportDefinition& def, int line, const AnsiString& column)
+    {
+        if (!column.empty() && !field_) {
+            field_ = std::make_unique<TStringField>(nullptr);
+            field_->SetFieldName(column);
+            field_->SetDataSet(query_.Query());
+        }
+        naming(def, line, [&] {
+            requireReadOnly(def, line);
+            query_.Query()->OpenInBackground();
+        });
+    }
+    // The rows are on their way and none has come yet: a read now would wait for the database.
+    bool Waiting() { return query_.Query()->Arriving() && query_.Query()->ReadyRows() == 0; }
+
     bool Read(const TReportDefinition& def, int line, std::vector<TValue>& row)
     {
         bool read = false;
@@ -69,32 +89,38 @@ public:
     }
 
     // A failure of the query names the definition's line, unless the database itself is what
-    // fails: then the database is named as the cause, and the driver's text goes to stderr.
+    // fails: then the database is named as the cause, and the driver's text goes to the log.
+    // The caller's wording, when it has one for the failure, takes the place of the driver's text.
     template <typename F> void naming(const TReportDefinition& def, int line, F&& run)
     {
         try {
             run();
         } catch (const EDatabaseError& e) {
-            if (const std::optional<AnsiString> database = unreadableDatabase(connections_)) {
-                std::cerr << "pedhost: " << AnsiToUtf8(def.FileName) << ", line " << line << ": "
-                          << AnsiToUtf8(e.Message()) << "\n";
-                throw EDatabaseError("O banco de dados " + *database +
-                                     " n\xE3o p\xF4"
-                                     "de ser lido: o arquivo est\xE1 danificado, vazio ou foi trocado "
-                                     "durante a sess\xE3o. Restaure-o de uma c\xF3pia ou indique outro banco "
-                                     "de dados nas configura\xE7\xF5"
-                                     "es.");
-            }
             const AnsiString where = def.FileName + ", line " + IntToStr(line) + ": " + e.Message();
-            if (std::optional<AnsiString> message = ListRoutineFailure(where))
-                throw EDatabaseError(*message);
+            if (const std::optional<AnsiString> database = unreadableDatabase(connections_)) {
+                LogError(AnsiToUtf8(where));
+                throw EDatabaseError(ReportTexts::DatabaseUnreadable(*database), where);
+            }
+            if (wording_)
+                if (std::optional<AnsiString> message = wording_(where)) {
+                    LogError(AnsiToUtf8(where));
+                    throw EDatabaseError(*message, where);
+                }
             throw EDatabaseError(where);
         }
     }
 
 private:
+    void requireReadOnly(const TReportDefinition& def, int line)
+    {
+        if (query_.Connection() && !query_.ReadOnly())
+            def.Fail(line, "the connection in use does not run the query read-only");
+    }
+
     TReportConnections connections_;
+    TReportFailureWording wording_;
     TADOIBQuery query_;
+    std::unique_ptr<TStringField> field_; // before query_ in destruction: it leaves the data set first
 };
 
 // The database's name when a probe of its own shows it cannot be read (broken, emptied or
@@ -130,9 +156,9 @@ std::optional<AnsiString> unreadableDatabase(const TReportConnections& c)
 
 class HeaderBuilder {
 public:
-    HeaderBuilder(const TReportDefinition& def, const TReportConnections& c, const TParams& params,
-                  const std::vector<AnsiString>& columns, const std::vector<TValue>* firstRow)
-        : def_(def), connections_(c), params_(params), columns_(columns), firstRow_(firstRow)
+    HeaderBuilder(const TReportDefinition& def, const TReportConnections& c, const TReportFailureWording& wording,
+                  const TParams& params, const std::vector<AnsiString>& columns, const std::vector<TValue>* firstRow)
+        : def_(def), connections_(c), wording_(wording), params_(params), columns_(columns), firstRow_(firstRow)
     {
     }
 
@@ -177,7 +203,7 @@ private:
         auto cached = lookups_.find(l.Name);
         if (cached != lookups_.end())
             return cached->second;
-        ReadOnlyQuery query(connections_, "qryLookup" + l.Name);
+        ReadOnlyQuery query(connections_, "qryLookup" + l.Name, wording_);
         query->SQL()->SetText(l.Sql);
         query->SQL_IB()->SetText(l.SqlIB);
         query->SQL_ORACLE()->SetText(l.SqlOracle);
@@ -189,12 +215,21 @@ private:
         AnsiString joined;
         for (const auto& row : query.Fetch(def_, l.Line).Rows)
             if (!row.empty())
-                joined += (joined.empty() ? "" : ", ") + ValueToString(row[0]);
+                joined += (joined.empty() ? "" : ", ") + lookupText(row[0]);
         return lookups_[l.Name] = joined;
+    }
+
+    // A count (an integer) as users read counts: "100.000".
+    static AnsiString lookupText(const TValue& value)
+    {
+        if (const long long* n = std::get_if<long long>(&value))
+            return ReportTexts::Count(*n);
+        return ValueToString(value);
     }
 
     const TReportDefinition& def_;
     const TReportConnections& connections_;
+    const TReportFailureWording& wording_;
     const TParams& params_;
     const std::vector<AnsiString>& columns_;
     const std::vector<TValue>* firstRow_;
@@ -211,18 +246,24 @@ struct TReportRun::State {
     TParams Shown; // the parameters as bound
     std::vector<AnsiString> Columns;
     std::unique_ptr<TReportLayout> Layout;
+    bool Opened = false;
 
-    State(TReportDefinition d, const TReportConnections& c, std::unique_ptr<TIBTransaction> own)
-        : OwnTransaction(std::move(own)), Definition(std::move(d)), Connections(c), Query(Connections, "qryReport")
+    TReportFailureWording Wording;
+
+    State(TReportDefinition d, const TReportConnections& c, std::unique_ptr<TIBTransaction> own,
+          TReportFailureWording wording)
+        : OwnTransaction(std::move(own)), Definition(std::move(d)), Connections(c),
+          Query(Connections, "qryReport", wording), Wording(std::move(wording))
     {
     }
 };
 
 std::unique_ptr<TReportRun> TReportRun::Start(TReportDefinition def, const TReportConnections& c,
                                               std::unique_ptr<TIBTransaction> ownTransaction,
-                                              const TBeforeGetQueryParamsEvent& beforeGetQueryParams)
+                                              const TBeforeGetQueryParamsEvent& beforeGetQueryParams,
+                                              TReportFailureWording wordFailure)
 {
-    auto state = std::make_unique<State>(std::move(def), c, std::move(ownTransaction));
+    auto state = std::make_unique<State>(std::move(def), c, std::move(ownTransaction), std::move(wordFailure));
     const TReportDefinition& d = state->Definition;
     ReadOnlyQuery& query = state->Query;
     query->SQL()->SetText(d.Sql);
@@ -249,24 +290,36 @@ bool TReportRun::Step()
         return false;
     State& s = *state_;
     const TReportDefinition& d = s.Definition;
-    if (!s.Layout) { // the first step opens the query, which may take a while: the viewer shows progress
-        s.Query.Open(d, d.SqlLine);
+    if (!s.Opened) { // the query runs meanwhile: the viewer shows its progress and the window answers
+        s.Opened = true;
+        const AnsiString field = !d.Columns.empty()  ? d.Columns.front().Field
+                                 : !d.Groups.empty() ? d.Groups.front().Field
+                                                     : AnsiString();
+        s.Query.OpenInBackground(d, d.SqlLine, field);
         s.Shown = s.Query->Params();
-        s.Columns = s.Query->Query()->ColumnNames();
-        s.Layout = std::make_unique<TReportLayout>(d, s.Columns, s.Shown, Date(), document_);
         return true;
     }
     std::vector<TValue> row;
     for (size_t n = 0; n < kBatchRows; ++n) {
-        if (!s.Query.Read(d, d.SqlLine, row)) {
+        if (s.Query.Waiting()) {
+            if (n == 0) // nothing to lay out yet: a short pause, so waiting does not spin
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return true;
+        }
+        const bool read = s.Query.Read(d, d.SqlLine, row);
+        if (!s.Layout) { // the columns are known once the first row, or the end, is read
+            s.Columns = s.Query->Query()->ColumnNames();
+            s.Layout = std::make_unique<TReportLayout>(d, s.Columns, s.Shown, Date(), document_);
+        }
+        if (!read) {
             if (document_.DataRows == 0)
-                s.Layout->SetHeader(HeaderBuilder(d, s.Connections, s.Shown, s.Columns, nullptr).Build());
+                s.Layout->SetHeader(HeaderBuilder(d, s.Connections, s.Wording, s.Shown, s.Columns, nullptr).Build());
             s.Query->Close();
             s.Layout->Finish();
             return false;
         }
         if (document_.DataRows == 0) // the header may name the first row's columns
-            s.Layout->SetHeader(HeaderBuilder(d, s.Connections, s.Shown, s.Columns, &row).Build());
+            s.Layout->SetHeader(HeaderBuilder(d, s.Connections, s.Wording, s.Shown, s.Columns, &row).Build());
         s.Layout->AddRow(row);
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "ReportDefinition.h"
 #include "ReportPainter.h"
+#include "ReportTexts.h"
 
 #include <QGuiApplication>
 #include <QPageSize>
@@ -41,10 +42,7 @@ AnsiString shownPath(const std::string& utf8)
 
 [[noreturn]] void cannotWrite(const std::string& path, const std::string& reason)
 {
-    throw EReportError("O relat\xF3rio n\xE3o p\xF4"
-                       "de ser gravado em " +
-                       shownPath(path) + " (" + Utf8ToAnsi(reason) +
-                       "). Escolha outra pasta ou libere espa\xE7o e tente de novo.");
+    throw EReportError(ReportTexts::CannotSave(shownPath(path), shownPath(reason)));
 }
 
 // A file written beside its target under a temporary name, renamed into place when complete: a
@@ -272,11 +270,12 @@ void writePdf(const TReportDocument& document, const std::string& path, const TR
         QPainter painter;
         if (!painter.begin(&writer))
             cannotWrite(path, "the PDF cannot be started");
+        TReportPagePainter pages(dpi / 25.4);
         for (size_t i = 0; i < document.PageCount(); ++i) {
             tell(progress, i, document.PageCount(), 1);
             if (i > 0)
                 writer.newPage();
-            PaintReportPage(painter, document, i, dpi / 25.4);
+            pages.Paint(painter, document, i);
         }
         painter.end();
     }
@@ -292,6 +291,30 @@ struct OpenWorkbook {
         if (Book)
             workbook_close(Book);
     }
+};
+
+// Spreadsheet column widths from the longest value written (the library has no automatic fit),
+// in characters, within a cap so one long name does not push the rest out of sight.
+class ColumnWidths {
+public:
+    void See(lxw_col_t column, const std::string& utf8)
+    {
+        if (column >= widths_.size())
+            widths_.resize(column + 1, 0);
+        size_t characters = 0;
+        for (unsigned char c : utf8)
+            characters += (c & 0xC0) != 0x80;
+        widths_[column] = std::max(widths_[column], characters);
+    }
+    void Apply(lxw_worksheet* sheet) const
+    {
+        for (lxw_col_t c = 0; c < widths_.size(); ++c)
+            worksheet_set_column(sheet, c, c, static_cast<double>(std::min<size_t>(widths_[c] + 2, kCap)), nullptr);
+    }
+
+private:
+    static constexpr size_t kCap = 60;
+    std::vector<size_t> widths_;
 };
 
 void writeXlsx(const TReportDocument& d, const std::string& path, const TReportProgress& progress)
@@ -310,20 +333,29 @@ void writeXlsx(const TReportDocument& d, const std::string& path, const TReportP
     std::vector<lxw_format*> numbers;
     for (size_t c = 0; c < d.Columns.size(); ++c) {
         const int decimals = c < d.ColumnDecimals.size() ? d.ColumnDecimals[c] : 0;
+        const bool grouped = c >= d.ColumnGrouped.size() || d.ColumnGrouped[c];
         lxw_format* f = workbook_add_format(book);
+        const std::string whole = grouped ? "#,##0" : "0";
         format_set_num_format(
-            f, (decimals > 0 ? "#,##0." + std::string(static_cast<size_t>(decimals), '0') : "#,##0").c_str());
+            f, (decimals > 0 ? whole + "." + std::string(static_cast<size_t>(decimals), '0') : whole).c_str());
         numbers.push_back(f);
     }
-    lxw_worksheet* sheet = workbook_add_worksheet(book, "Relat\xC3\xB3rio");
-    lxw_worksheet* params = workbook_add_worksheet(book, "Par\xC3\xA2metros");
+    lxw_worksheet* sheet = workbook_add_worksheet(book, ReportTexts::ReportSheetUtf8());
+    lxw_worksheet* params = workbook_add_worksheet(book, ReportTexts::ParameterSheetUtf8());
 
-    const auto groups = static_cast<lxw_col_t>(d.GroupColumns.size());
+    // Text cells hold the data exactly: a spreadsheet never runs a string cell as a formula.
+    ColumnWidths widths;
+    auto putText = [&](lxw_worksheet* to, lxw_row_t r, lxw_col_t c, const AnsiString& text, lxw_format* f) {
+        const std::string utf8 = AnsiToUtf8(text);
+        worksheet_write_string(to, r, c, utf8.c_str(), f);
+        if (to == sheet)
+            widths.See(c, utf8);
+    };
     lxw_col_t col = 0;
     for (const AnsiString& title : d.GroupColumns)
-        worksheet_write_string(sheet, 0, col++, AnsiToUtf8(title).c_str(), bold);
+        putText(sheet, 0, col++, title, bold);
     for (const AnsiString& title : d.Columns)
-        worksheet_write_string(sheet, 0, col++, AnsiToUtf8(title).c_str(), bold);
+        putText(sheet, 0, col++, title, bold);
     worksheet_freeze_panes(sheet, 1, 0);
     lxw_row_t row = 0;
     size_t done = 0;
@@ -334,7 +366,7 @@ void writeXlsx(const TReportDocument& d, const std::string& path, const TReportP
         ++row;
         lxw_col_t c = 0;
         for (const AnsiString& g : r.GroupCells)
-            worksheet_write_string(sheet, row, c++, NeutraliseCell(AnsiToUtf8(g)).c_str(), nullptr);
+            putText(sheet, row, c++, g, nullptr);
         for (size_t i = 0; i < r.Cells.size(); ++i, ++c) {
             const AnsiString& cell = r.Cells[i];
             if (cell.empty())
@@ -343,32 +375,32 @@ void writeXlsx(const TReportDocument& d, const std::string& path, const TReportP
             if (type == TReportCellType::Number)
                 if (auto n = shownNumber(cell)) {
                     worksheet_write_number(sheet, row, c, *n, numbers[i]);
+                    widths.See(c, cell);
                     continue;
                 }
             if (type == TReportCellType::Date)
                 if (auto dt = shownDate(cell)) {
                     worksheet_write_datetime(sheet, row, c, &*dt, date);
+                    widths.See(c, cell);
                     continue;
                 }
-            worksheet_write_string(sheet, row, c, NeutraliseCell(AnsiToUtf8(cell)).c_str(), nullptr);
+            putText(sheet, row, c, cell, nullptr);
         }
     });
-    for (lxw_col_t c = 0; c < col; ++c)
-        worksheet_set_column(sheet, c, c, c < groups || columnType(d, c - groups) == TReportCellType::Text ? 24 : 13,
-                             nullptr);
+    widths.Apply(sheet);
 
     lxw_row_t p = 0;
-    worksheet_write_string(params, p++, 0, AnsiToUtf8(d.Title).c_str(), bold);
-    worksheet_write_string(params, p, 0, "Relat\xC3\xB3rio", bold);
-    worksheet_write_string(params, p++, 1, AnsiToUtf8(d.ReportCode).c_str(), nullptr);
-    worksheet_write_string(params, p, 0, "Emitido em", bold);
+    putText(params, p++, 0, d.Title, bold);
+    worksheet_write_string(params, p, 0, ReportTexts::ReportLabelUtf8(), bold);
+    putText(params, p++, 1, d.ReportCode, nullptr);
+    putText(params, p, 0, ReportTexts::IssuedLabel(), bold);
     if (auto issued = shownDate(d.Printed))
         worksheet_write_datetime(params, p++, 1, &*issued, date);
     else
-        worksheet_write_string(params, p++, 1, AnsiToUtf8(d.Printed).c_str(), nullptr);
+        putText(params, p++, 1, d.Printed, nullptr);
     for (const auto& [label, value] : d.Header) {
-        worksheet_write_string(params, p, 0, NeutraliseCell(AnsiToUtf8(label)).c_str(), bold);
-        worksheet_write_string(params, p++, 1, NeutraliseCell(AnsiToUtf8(value)).c_str(), nullptr);
+        putText(params, p, 0, label, bold);
+        putText(params, p++, 1, value, nullptr);
     }
     worksheet_set_column(params, 0, 0, 14, nullptr);
     worksheet_set_column(params, 1, 1, 60, nullptr);
@@ -461,8 +493,8 @@ void WriteReportHtml(const TReportDocument& d, std::ostream& out, const TReportP
            "tr.group td { font-weight: bold; padding-top: 8px; }\n"
            "tr.subtotal td, tr.total td { font-weight: bold; border-top: 1px solid #000; }\n"
            "</style>\n</head>\n<body>\n<header><span>"
-        << html(d.ReportCode) << "</span><h1>" << html(d.Title) << "</h1><span>Emitido em " << html(d.Printed)
-        << "</span></header>\n<table class=\"params\">\n";
+        << html(d.ReportCode) << "</span><h1>" << html(d.Title) << "</h1><span>"
+        << html(ReportTexts::IssuedOn(d.Printed)) << "</span></header>\n<table class=\"params\">\n";
     for (const auto& [label, value] : d.Header)
         out << "<tr><th>" << html(label) << "</th><td>" << html(value) << "</td></tr>\n";
     out << "</table>\n<table class=\"report\">\n<thead><tr>";
@@ -481,7 +513,8 @@ void WriteReportHtml(const TReportDocument& d, std::ostream& out, const TReportP
         } else {
             // The caption spans the cells up to the first sum.
             size_t firstSum = 0;
-            while (firstSum < row.Cells.size() && (!numeric(d, firstSum) || row.Cells[firstSum].empty()))
+            while (firstSum < row.Cells.size() &&
+                   (!numeric(d, firstSum) || !shownNumber(row.Cells[firstSum]))) // the caption is no number
                 ++firstSum;
             AnsiString caption;
             for (size_t c = 0; c < firstSum; ++c)
@@ -516,8 +549,5 @@ void SaveReport(const TReportDocument& document, const std::string& path, const 
     else if (ext == "xlsx")
         writeXlsx(document, path, progress);
     else
-        throw EReportError(shownPath(path) +
-                           ": um relat\xF3rio \xE9 salvo como PDF, CSV, HTML ou XLSX (.pdf, .csv, "
-                           ".html, .xlsx), n\xE3o como '" +
-                           (ext.empty() ? AnsiString("(sem extens\xE3o)") : "." + ext) + "'");
+        throw EReportError(ReportTexts::UnknownSaveFormat(shownPath(path), ext));
 }

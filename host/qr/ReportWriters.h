@@ -27,9 +27,11 @@ std::string ReportToHtml(const TReportDocument& document);
 // any case) to path (UTF-8), through a temporary file renamed into place. EReportError naming
 // the path and the system's reason on failure, with no file left behind. progress, when given,
 // is told of the pages or rows written; when it answers false the write stops with EAbort and
-// the file that was there stays. PDF needs a running QGuiApplication (fonts).
+// the file that was there stays. PDF needs a running QGuiApplication (fonts). XLSX keeps the CSV's
+// table with number and date cells; its text cells hold the text exactly (a string cell is never
+// run as a formula), and each column is as wide as its longest value, within a cap.
 void SaveReport(const TReportDocument& document, const std::string& path, const TReportProgress& progress = {});
 
-// A text cell as spreadsheets must see it: cells starting with '=', '+', '-', '@', a tab or a
+// A CSV text cell as spreadsheets must see it: cells starting with '=', '+', '-', '@', a tab or a
 // carriage return get a leading "'" so they are never run as formulas.
 std::string NeutraliseCell(const std::string& text);

@@ -1,16 +1,71 @@
 #include "ReportDocument.h"
 
+#include "Exceptions.h"
+
 #include <algorithm>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
 
 namespace {
 
 constexpr size_t kCachedPages = 8;
+
+// The page footer's words: the only text this layer shows.
+std::string pageNumberText(size_t page, size_t pages, bool final)
+{
+    auto count = [](size_t n) {
+        const std::string digits = std::to_string(n);
+        std::string out;
+        for (size_t i = 0; i < digits.size(); ++i)
+            out += (i > 0 && (digits.size() - i) % 3 == 0 ? "." : "") + std::string(1, digits[i]);
+        return out;
+    };
+    return "P\xE1gina " + count(page) + " de " + (final ? count(pages) : std::string("..."));
+}
+
+// A failure of the spool: the system's reason, which is UTF-8 (or ASCII), as 1252 like every
+// message of the system, in words the user can act on.
+[[noreturn]] void spoolFailure(const std::string& folder, int error)
+{
+    const AnsiString reason = Utf8ToAnsi(std::strerror(error));
+    throw Exception("O relat\xF3rio n\xE3o p\xF4"
+                    "de ser montado: a pasta tempor\xE1ria " +
+                        Utf8ToAnsi(folder) +
+                        " n\xE3o p\xF4"
+                        "de ser usada (" +
+                        reason + "). Libere espa\xE7o ou indique outra pasta em TMPDIR.",
+                    "report spool in " + Utf8ToAnsi(folder) + ": " + reason);
+}
+
+std::string temporaryFolder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder && *folder ? std::string(folder) : std::string("/tmp");
+}
+
+// An unnamed file in the temporary folder the user chose (TMPDIR), else /tmp: gone when closed.
+std::FILE* unnamedTemporaryFile()
+{
+    const std::string folder = temporaryFolder();
+    std::string path = folder + "/ped-report-XXXXXX";
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0)
+        spoolFailure(folder, errno);
+    ::unlink(path.c_str());
+    std::FILE* file = ::fdopen(fd, "w+b");
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        spoolFailure(folder, error);
+    }
+    return file;
+}
 
 class Writer {
 public:
@@ -110,6 +165,7 @@ std::string encode(const TReportRow& row)
 {
     Writer w;
     w.u32(static_cast<uint32_t>(row.RowKind));
+    w.u32(static_cast<uint32_t>(row.Level));
     w.u32(static_cast<uint32_t>(row.Cells.size()));
     for (const AnsiString& c : row.Cells)
         w.str(c);
@@ -124,6 +180,7 @@ TReportRow decodeRow(const std::string& bytes)
     Reader r(bytes);
     TReportRow row;
     row.RowKind = static_cast<TReportRow::Kind>(r.u32());
+    row.Level = static_cast<int>(r.u32());
     row.Cells.resize(r.u32());
     for (AnsiString& c : row.Cells)
         c = r.str();
@@ -140,11 +197,7 @@ struct TReportDocument::Spool {
     std::FILE* file = nullptr;
     uint64_t end = 0;
 
-    Spool() : file(std::tmpfile())
-    {
-        if (!file)
-            throw std::runtime_error(std::string("report spool: no temporary file: ") + std::strerror(errno));
-    }
+    Spool() : file(unnamedTemporaryFile()) {}
     ~Spool() { std::fclose(file); }
 
     uint64_t append(const std::string& record)
@@ -160,8 +213,7 @@ struct TReportDocument::Spool {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                throw std::runtime_error(std::string("report spool: the temporary file cannot be written: ") +
-                                         std::strerror(errno));
+                spoolFailure(temporaryFolder(), n < 0 ? errno : ENOSPC);
             done += static_cast<size_t>(n);
         }
         end += out.size();
@@ -259,8 +311,7 @@ TReportPage TReportDocument::Page(size_t i) const
     TReportPage page = cache_.front().second;
     for (TReportText& t : page.Texts)
         if (t.PageNumber)
-            t.Text = "P\xE1gina " + std::to_string(i + 1) + " de " +
-                     (complete_ ? std::to_string(pageOffsets_.size()) : std::string("..."));
+            t.Text = pageNumberText(i + 1, pageOffsets_.size(), complete_);
     return page;
 }
 

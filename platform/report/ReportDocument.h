@@ -38,7 +38,8 @@ struct TReportRow {
     enum Kind { Group, Detail, Subtotal, Total };
     Kind RowKind = Detail;
     std::vector<AnsiString> Cells;
-    std::vector<AnsiString> GroupCells; // Detail: the values of GroupColumns for its group
+    std::vector<AnsiString> GroupCells; // Detail: the values of GroupColumns for its groups
+    int Level = 0;                      // Group, Subtotal: the grouping level, 0 the outermost
 };
 
 // How a column's cells are typed, for formats that keep types (XLSX).
@@ -61,6 +62,7 @@ struct TReportDocument {
     std::vector<bool> NumericColumns;
     std::vector<TReportCellType> ColumnTypes;
     std::vector<int> ColumnDecimals;                       // numeric columns: decimals shown
+    std::vector<bool> ColumnGrouped;                       // numeric columns: with thousands dots
     std::vector<AnsiString> GroupColumns;                  // what names a group (client code, name), for tidy tables
     size_t DataRows = 0;                                   // rows the query returned
     std::vector<std::pair<AnsiString, AnsiString>> Params; // name, value as text (dates dd/mm/yyyy)

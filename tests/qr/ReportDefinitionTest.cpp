@@ -1,5 +1,7 @@
 #include "ReportFiles.h"
 
+#include "Log.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -49,8 +51,8 @@ TEST(ReportDefinition, ReadsThePed03400Definition)
     EXPECT_EQ(d.Columns[4].Field, "QTPEDIDA");
     EXPECT_EQ(d.Columns[4].Format, TReportColumn::Number);
     EXPECT_EQ(d.Columns[4].Decimals, 3);
-    ASSERT_TRUE(d.Group);
-    EXPECT_EQ(d.Group->Field, "CDCLIENTE");
+    ASSERT_EQ(d.Groups.size(), 1u);
+    EXPECT_EQ(d.Groups[0].Field, "CDCLIENTE");
     EXPECT_EQ(d.Totals.Fields, (std::vector<AnsiString>{"QTPEDIDA", "QTATENDIDA", "QTPENDENTE"}));
     ASSERT_EQ(d.Header.size(), 4u);
     EXPECT_EQ(d.Header[1].Label, "Per\xEDodo"); // UTF-8 in the file, 1252 in memory
@@ -99,7 +101,8 @@ TEST(ReportDefinition, MalformedLinesNameTheFileAndLine)
     const Case cases[] = {
         {"Code = X\n" + m, "X01.rpt, line 1: text before the first section"},
         {replace("Title = T", "Title T"), "X01.rpt, line 3: 'key = value' expected in [Report]"},
-        {replace("Title = T", "Titel = T"), "X01.rpt, line 3: unknown key 'Titel' in [Report] (Code, Title)"},
+        {replace("Title = T", "Titel = T"),
+         "X01.rpt, line 3: unknown key 'Titel' in [Report] (Code, Title, Page, Orientation)"},
         {replace("Title = T", "Code = Y"), "X01.rpt, line 3: key Code given twice"},
         {replace("[Query]", "[Qery]"), "X01.rpt, line 4: unknown section [Qery]"},
         {replace("[Query]", "[Query DB2]"), "X01.rpt, line 4: unknown query dialect 'DB2'"},
@@ -115,7 +118,10 @@ TEST(ReportDefinition, MalformedLinesNameTheFileAndLine)
         {replace("| 20 | left", "| -3 | left"), "X01.rpt, line 7: width '-3' is no number of millimetres"},
         {replace("| 20 | left", "| 2O | left"), "X01.rpt, line 7: width '2O' is no number of millimetres"},
         {replace("| left |", "| middle |"), "X01.rpt, line 7: alignment 'middle' is none of left, right, center"},
-        {replace("0.00", "#,##0.00"), "X01.rpt, line 8: format '#,##0.00' is none of text, date, 0"},
+        {replace("0.00", "#,##0.00"), "X01.rpt, line 8: format '#,##0.00' is none of text, date, integer, 0"},
+        {replace("Title = T", "Title = T\nPage = B7"), "X01.rpt, line 4: unknown page size 'B7'"},
+        {replace("Title = T", "Title = T\nPage = 210 x 20"), "X01.rpt, line 4: unknown page size '210 x 20'"},
+        {replace("Title = T", "Title = T\nOrientation = Deitada"), "X01.rpt, line 4: unknown orientation 'Deitada'"},
         {replace("B | Beta", "A | Beta"), "X01.rpt, line 8: column A is listed twice"},
         {m + "[Header]\nFilial {P_A}\n", "X01.rpt, line 10: 'label | value' or 'label | value | NAME=value'"},
         {m + "[Header]\nFilial | {P_A\n", "X01.rpt, line 10: '{' starts no {NAME} placeholder"},
@@ -127,6 +133,9 @@ TEST(ReportDefinition, MalformedLinesNameTheFileAndLine)
         {m + "[Lookup N]\nSELECT 1\n[Lookup N DB2]\nSELECT 1\n", "X01.rpt, line 11: unknown query dialect 'DB2'"},
         {m + "[Lookup N]\nSELECT 1\n[Lookup N IB]\nSELECT :P_Z\n", "X01.rpt, line 10: lookup N uses :P_Z"},
         {m + "[Group]\nHeader = x\n", "X01.rpt, line 9: [Group] needs Field = <column name>"},
+        {m + "[Group 2]\nField = A\n", "X01.rpt, line 9: the first group is [Group], then [Group 2]"},
+        {m + "[Group]\nField = A\n[Group 3]\nField = B\n", "X01.rpt, line 11: the next group is [Group 2]"},
+        {m + "[Group]\nField = A\n[Group 2]\n", "X01.rpt, line 11: [Group 2] needs Field = <column name>"},
         {m + "[Totals]\nFields = A\n", "X01.rpt, line 10: total of A, which is no number column"},
         {m + "[Columns]\nC | C\n", "X01.rpt, line 9: section [Columns] appears twice"},
         {replace("Code = X01\n", ""), "X01.rpt, line 7: a [Report] section with Code and Title is required"},
@@ -232,14 +241,16 @@ const DefinitionFault kDefinitionFaults[] = {
     {"heading twice", "[Report]\nCode = Ped03400\nTitle = T\n[report]\n", ", line 4: section [report] appears twice"},
     {"no title", "[Report]\nCode = Ped03400\n\n", ", line 2: a [Report] section with Code and Title is required"},
     {"unknown key", "[Report]\nCode = Ped03400\nTitel = T\n",
-     ", line 3: unknown key 'Titel' in [Report] (Code, Title)"},
+     ", line 3: unknown key 'Titel' in [Report] (Code, Title, Page, Orientation)"},
     {"larger than 1 MiB", "[Report]\nCode = Ped03400\nTitle = T\n" + QByteArray(1024 * 1024, ';'),
      ": is larger than 1 MiB, too large for a report definition"},
     {"link to a device", QByteArray(), ": cannot be read: it is no regular file"},
 };
 
-TEST(ReportFiles, EveryDefinitionThatCannotBeReadIsNamedByTheListingAndTheParser)
+TEST(ReportFiles, EveryDefinitionThatCannotBeReadIsNamedByTheListingTheLogAndTheParser)
 {
+    std::vector<std::string> logged;
+    const TLogSink previous = SetLogSink([&](TLogLevel, std::string_view line) { logged.emplace_back(line); });
     for (const DefinitionFault& c : kDefinitionFaults) {
         QTemporaryDir dir;
         const QString path = dir.filePath("Bad.rpt");
@@ -254,6 +265,14 @@ TEST(ReportFiles, EveryDefinitionThatCannotBeReadIsNamedByTheListingAndTheParser
         ASSERT_EQ(listing.Definitions.size(), 1u) << c.name;
         EXPECT_EQ(listing.Definitions[0].Title, "Bom") << c.name;
         EXPECT_EQ(listing.Faults, std::vector<AnsiString>{expected}) << c.name;
+        // on the log once, however often the chooser lists the folder
+        ListReportDefinitions(dir.path().toStdString(), "Ped03400");
+        ASSERT_FALSE(logged.empty()) << c.name;
+        EXPECT_EQ(
+            std::count_if(logged.begin(), logged.end(),
+                          [&](const std::string& l) { return l.find(AnsiToUtf8(expected)) != std::string::npos; }),
+            1)
+            << c.name;
         try {
             LoadReportDefinition(path.toStdString());
             ADD_FAILURE() << "the parser reads what the listing refused: " << c.name;
@@ -261,6 +280,7 @@ TEST(ReportFiles, EveryDefinitionThatCannotBeReadIsNamedByTheListingAndTheParser
             EXPECT_EQ(e.Message(), expected) << c.name;
         }
     }
+    SetLogSink(previous);
 }
 
 TEST(ReportFiles, NewPathsAndAtomicWrites)

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const char* const kDefinition = "[Report]\nCode = T01\nTitle = Teste\n"
@@ -163,4 +169,272 @@ TEST(ReportLayout, ValuesAsTheirColumnsShowThem)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatReportValue(c.value, *c.column), c.shown) << c.shown;
+}
+
+namespace {
+
+// The body of a page read back as a user reads it: one kind per line, top to bottom.
+enum class Line { Heading, Continued, Detail, Subtotal, Total };
+
+std::vector<Line> bodyLines(const TReportPage& page, double pageHeight)
+{
+    std::map<long, Line> lines; // by Y in tenths of a millimetre
+    for (const TReportText& t : page.Texts) {
+        if (t.Y < 17 || t.Y >= pageHeight - 17 || t.Text.empty() || t.Text == "Filial:" || t.Text == "0001 - Matriz" ||
+            (t.Bold && (t.Text == "N\xFAmero" || t.Text == "Quantidade" || t.Text == "Data")))
+            continue;
+        const long y = std::lround(t.Y * 10);
+        Line kind = Line::Detail;
+        if (t.Text.rfind("Grupo ", 0) == 0 || t.Text.rfind("Sub ", 0) == 0)
+            kind = t.Text.find("(continua\xE7\xE3o)") != AnsiString::npos ? Line::Continued : Line::Heading;
+        else if (t.Text.rfind("Total de ", 0) == 0 || t.Text.rfind("Total sub ", 0) == 0)
+            kind = Line::Subtotal;
+        else if (t.Text == "Total geral")
+            kind = Line::Total;
+        // a sum row's numbers lie half a millimetre below its caption's line
+        auto near = lines.lower_bound(y - 6);
+        if (near != lines.end() && near->first <= y + 6) {
+            if (kind != Line::Detail)
+                near->second = kind;
+            continue;
+        }
+        lines[y] = kind;
+    }
+    std::vector<Line> out;
+    for (const auto& [y, kind] : lines)
+        out.push_back(kind);
+    return out;
+}
+
+std::string definitionWithPage(const std::string& page)
+{
+    std::string text = kDefinition;
+    text.insert(text.find("[Query]"), page + "\n");
+    return text;
+}
+
+std::vector<std::vector<TValue>> groupsOfManySizes()
+{
+    std::vector<std::vector<TValue>> rows;
+    long long n = 0;
+    for (int g = 0; g < 60; ++g)
+        for (int i = 0; i < (g * 7) % 9 + 1; ++i)
+            rows.push_back({s(("G" + std::to_string(100 + g)).c_str()), s("x"), ++n, 1.0, TValue{}});
+    return rows;
+}
+
+} // namespace
+
+TEST(ReportLayout, NoPageEndsOnAHeadingAndNoContinuedHeadingLacksARowOfItsGroup)
+{
+    const auto rows = groupsOfManySizes();
+    for (const char* page : {"Page = 210 x 100", "Page = 210 x 123", "Page = 210 x 150", "Page = 210 x 181",
+                             "Page = 210 x 222", "Page = A4", "Page = A4\nOrientation = Landscape", "Page = A5"}) {
+        const std::string text = definitionWithPage(page);
+        auto l = layOut(rows, text.c_str());
+        const TReportDocument& d = l->doc;
+        ASSERT_GT(d.PageCount(), 1u) << page;
+        size_t details = 0, continued = 0;
+        for (size_t p = 0; p < d.PageCount(); ++p) {
+            const std::vector<Line> lines = bodyLines(d.Page(p), d.PageHeight);
+            ASSERT_FALSE(lines.empty()) << page << ", page " << p + 1;
+            EXPECT_NE(lines.back(), Line::Heading) << page << ", page " << p + 1;
+            EXPECT_NE(lines.back(), Line::Continued) << page << ", page " << p + 1;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                details += lines[i] == Line::Detail;
+                if (lines[i] == Line::Continued) {
+                    ++continued;
+                    EXPECT_EQ(i, 0u) << page << ", page " << p + 1;
+                    ASSERT_LT(i + 1, lines.size());
+                    EXPECT_EQ(lines[i + 1], Line::Detail) << page << ", page " << p + 1;
+                }
+                if (lines[i] == Line::Subtotal) { // a group's total sits under its last row
+                    EXPECT_TRUE(i > 0 && lines[i - 1] == Line::Detail) << page << ", page " << p + 1;
+                }
+                if (lines[i] == Line::Total) {
+                    EXPECT_TRUE(i > 0 && lines[i - 1] == Line::Subtotal) << page << ", page " << p + 1;
+                }
+            }
+        }
+        EXPECT_EQ(details, rows.size()) << page;
+        EXPECT_GT(continued, 0u) << page << ": the table should make groups run over pages";
+    }
+}
+
+TEST(ReportLayout, TheDefinitionsPageSizeAndOrientationShapeThePages)
+{
+    const struct {
+        const char* page;
+        double width, height;
+    } cases[] = {
+        {"", 210, 297},
+        {"Page = A4\nOrientation = Landscape", 297, 210},
+        {"Page = A3", 297, 420},
+        {"Page = 300 x 100", 300, 100},
+        {"Page = 300 x 100\nOrientation = Portrait", 100, 300},
+    };
+    std::vector<std::vector<TValue>> rows;
+    for (long long i = 1; i <= 120; ++i)
+        rows.push_back({s("A"), s("x"), i, 1.0, TValue{}});
+    for (const auto& c : cases) {
+        const std::string text = definitionWithPage(c.page);
+        auto l = layOut(rows, text.c_str());
+        const TReportDocument& d = l->doc;
+        EXPECT_EQ(d.PageWidth, c.width) << c.page;
+        EXPECT_EQ(d.PageHeight, c.height) << c.page;
+        double right = 0, bottom = 0;
+        for (size_t p = 0; p < d.PageCount(); ++p)
+            for (const TReportText& t : d.Page(p).Texts) {
+                right = std::max(right, t.X + t.Width);
+                bottom = std::max(bottom, t.Y + t.Height);
+            }
+        EXPECT_NEAR(right, c.width - 10, 1e-9) << c.page; // the footer's page number ends at the margin
+        EXPECT_LE(bottom, c.height - 10) << c.page;
+        EXPECT_GT(bottom, c.height - 20) << c.page;
+    }
+    // the same rows take fewer pages on a taller page
+    auto portrait = layOut(rows, definitionWithPage("Page = A4").c_str());
+    auto landscape = layOut(rows, definitionWithPage("Page = A4\nOrientation = Landscape").c_str());
+    EXPECT_LT(portrait->doc.PageCount(), landscape->doc.PageCount());
+}
+
+namespace {
+
+// The files this process holds open, as the system names them.
+std::vector<std::string> openFiles()
+{
+    std::vector<std::string> names;
+    for (int fd = 0; fd < 1024; ++fd) {
+        char link[4096];
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t n = ::readlink(self.c_str(), link, sizeof link);
+        if (n > 0)
+            names.emplace_back(link, static_cast<size_t>(n));
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(ReportDocument, TheSpoolLiesInTheTemporaryFolderTheUserChose)
+{
+    const std::string folder = ::testing::TempDir() + "spool-" + std::to_string(::getpid());
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const char* before = std::getenv("TMPDIR");
+    const std::string old = before ? before : "";
+    ::setenv("TMPDIR", folder.c_str(), 1);
+    {
+        TReportDocument document;
+        document.AddPage({});
+        const auto files = openFiles();
+        EXPECT_TRUE(std::any_of(files.begin(), files.end(),
+                                [&](const std::string& f) { return f.rfind(folder + "/", 0) == 0; }))
+            << "no open file in " << folder;
+        EXPECT_EQ(::rmdir(folder.c_str()), 0) << "the spool leaves no name behind";
+        try {
+            TReportDocument().AddPage({});
+            ADD_FAILURE() << "no error for a folder that is gone";
+        } catch (const Exception& e) { // in the system's words, converted as every message is
+            EXPECT_NE(e.Message().find(folder), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find(Utf8ToAnsi(std::strerror(ENOENT))), std::string::npos) << e.Message();
+        }
+    }
+    before ? ::setenv("TMPDIR", old.c_str(), 1) : ::unsetenv("TMPDIR");
+}
+
+namespace {
+
+const char* const kTwoLevels = "[Report]\nCode = T02\nTitle = Teste\n"
+                               "[Query]\nSELECT G, NAME, N, Q, D FROM T\n"
+                               "[Columns]\nN | N\xFAmero | 20 | right | integer\nQ | Quantidade | 30 | right | 0.000\n"
+                               "[Group]\nField = G\nHeader = Grupo {G}\nFooter = Total de {G}\n"
+                               "[Group 2]\nField = NAME\nHeader = Sub {NAME}\nFooter = Total sub {NAME}\n"
+                               "[Totals]\nFields = Q\n";
+
+} // namespace
+
+TEST(ReportLayout, GroupsWithinGroupsCloseInnerFirstAndRestartWithTheirOuterGroup)
+{
+    auto l = layOut({{s("A"), s("x"), 1LL, 1.0, TValue{}},
+                     {s("A"), s("x"), 2LL, 2.0, TValue{}},
+                     {s("A"), s("y"), 3LL, 3.0, TValue{}},
+                     {s("B"), s("y"), 4LL, 4.0, TValue{}}},
+                    kTwoLevels);
+    using R = TReportRow;
+    const struct {
+        R::Kind kind;
+        int level;
+        std::vector<AnsiString> cells;
+    } expected[] = {
+        {R::Group, 0, {"Grupo A"}},
+        {R::Group, 1, {"Sub x"}},
+        {R::Detail, 0, {"1", "1,000"}},
+        {R::Detail, 0, {"2", "2,000"}},
+        {R::Subtotal, 1, {"Total sub x", "3,000"}},
+        {R::Group, 1, {"Sub y"}},
+        {R::Detail, 0, {"3", "3,000"}},
+        {R::Subtotal, 1, {"Total sub y", "3,000"}},
+        {R::Subtotal, 0, {"Total de A", "6,000"}},
+        {R::Group, 0, {"Grupo B"}},
+        {R::Group, 1, {"Sub y"}},
+        {R::Detail, 0, {"4", "4,000"}},
+        {R::Subtotal, 1, {"Total sub y", "4,000"}},
+        {R::Subtotal, 0, {"Total de B", "4,000"}},
+        {R::Total, 0, {"Total geral", "10,000"}},
+    };
+    const std::vector<TReportRow> rows = l->doc.Rows();
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].RowKind, expected[i].kind) << i;
+        EXPECT_EQ(rows[i].Level, expected[i].level) << i;
+        EXPECT_EQ(rows[i].Cells, expected[i].cells) << i;
+    }
+    EXPECT_EQ(l->doc.GroupColumns, (std::vector<AnsiString>{"C\xF3"
+                                                            "d. Grupo",
+                                                            "C\xF3"
+                                                            "d. Sub"}));
+    EXPECT_EQ(rows[11].GroupCells, (std::vector<AnsiString>{"B", "y"}));
+}
+
+TEST(ReportLayout, APageThatGoesOnInsideNestedGroupsRepeatsEveryOpenHeadingAboveARow)
+{
+    std::vector<std::vector<TValue>> rows;
+    long long n = 0;
+    for (int g = 0; g < 12; ++g)
+        for (int sub = 0; sub < g % 4 + 1; ++sub)
+            for (int i = 0; i < (g + sub) % 5 + 1; ++i)
+                rows.push_back(
+                    {s(("G" + std::to_string(g)).c_str()), s(("s" + std::to_string(sub)).c_str()), ++n, 1.0, TValue{}});
+    size_t bothRepeated = 0; // pages that repeat the outer and the inner heading
+    for (const char* page : {"Page = 210 x 100", "Page = 210 x 117", "Page = 210 x 139", "Page = A5"}) {
+        std::string text = kTwoLevels;
+        text.insert(text.find("[Query]"), std::string(page) + "\n");
+        auto l = layOut(rows, text.c_str());
+        const TReportDocument& d = l->doc;
+        ASSERT_GT(d.PageCount(), 2u) << page;
+        size_t details = 0;
+        for (size_t p = 0; p < d.PageCount(); ++p) {
+            const std::vector<Line> lines = bodyLines(d.Page(p), d.PageHeight);
+            ASSERT_FALSE(lines.empty()) << page << ", page " << p + 1;
+            EXPECT_NE(lines.back(), Line::Heading) << page << ", page " << p + 1;
+            size_t i = 0;
+            while (i < lines.size() && lines[i] == Line::Continued)
+                ++i;
+            bothRepeated += i == 2;
+            if (i > 0) { // the repeated headings, then a row of theirs or a heading within them
+                ASSERT_LT(i, lines.size()) << page << ", page " << p + 1;
+                EXPECT_TRUE(lines[i] == Line::Detail || lines[i] == Line::Heading) << page << ", page " << p + 1;
+            }
+            for (size_t k = 0; k < lines.size(); ++k) {
+                details += lines[k] == Line::Detail;
+                EXPECT_TRUE(lines[k] != Line::Continued || k < i) << page << ", page " << p + 1;
+                if (lines[k] == Line::Subtotal) {
+                    EXPECT_TRUE(k > 0 && (lines[k - 1] == Line::Detail || lines[k - 1] == Line::Subtotal))
+                        << page << ", page " << p + 1;
+                }
+            }
+        }
+        EXPECT_EQ(details, rows.size()) << page;
+    }
+    EXPECT_GT(bothRepeated, 0u) << "no page went on inside both levels";
 }

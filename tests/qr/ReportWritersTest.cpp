@@ -5,9 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -163,8 +167,50 @@ TEST(ReportWriters, AFailedSaveLeavesNoFileAndNamesThePath)
     EXPECT_FALSE(QFile::exists(dir.filePath("r.xls")));
 }
 
+// Lets writes of this process grow files to `bytes` at most, for the life of the object: a
+// write beyond fails with EFBIG (the signal it would raise is ignored meanwhile). It holds for
+// root too, where folder permissions do not.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
 TEST(ReportWriters, AFailedSaveKeepsTheFileThatWasThere)
 {
+    const TReportDocument doc = sampleDocument();
+    for (const char* name : {"r.csv", "r.html", "r.xlsx", "r.pdf"}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        {
+            const FileSizeLimit full(64); // the file system fills up during the save
+            EXPECT_THROW(SaveReport(doc, path.toStdString()), EReportError) << name;
+        }
+        EXPECT_EQ(readAll(path), "old") << name;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << name;
+    }
+
+    // a folder the user may not write (root may write it anyway)
     QTemporaryDir dir;
     const QString path = dir.filePath("r.csv");
     {
@@ -173,13 +219,10 @@ TEST(ReportWriters, AFailedSaveKeepsTheFileThatWasThere)
         f.write("old");
     }
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const bool root = QFile(dir.filePath("probe")).open(QIODevice::WriteOnly);
-    if (!root) {
-        EXPECT_THROW(SaveReport(sampleDocument(), path.toStdString()), EReportError);
+    if (!QFile(dir.filePath("probe")).open(QIODevice::WriteOnly)) {
+        EXPECT_THROW(SaveReport(doc, path.toStdString()), EReportError);
     }
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (root)
-        GTEST_SKIP() << "running as root: folder permissions do not apply";
     EXPECT_EQ(readAll(path), "old");
 }
 
@@ -248,5 +291,95 @@ TEST(ReportWriters, ACancelledWriteKeepsTheFileThatWasThereAndLeavesNothingElse)
         EXPECT_EQ(readAll(path), "old") << name;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << name;
         QFile::remove(path);
+    }
+}
+
+namespace {
+
+// A client named like a formula, in a group row, with order and item numbers and a long name.
+TReportDocument groupedDocument()
+{
+    static const TReportDefinition def = ParseReportDefinition(
+        "[Report]\nCode = W03\nTitle = W\n"
+        "[Query]\nSELECT C, NOME, PED, ITEM, PROD, Q FROM T\n"
+        "[Columns]\nPED | Pedido | 16 | right | integer\nITEM | Item | 12 | center | integer\n"
+        "PROD | Produto | 60\nQ | Qt. | 30 | right | 0.000\n"
+        "[Group]\nField = C\nHeader = Cliente {C} - {NOME}\n[Totals]\nFields = Q\n",
+        "W03.rpt");
+    TReportData data;
+    data.Columns = {"C", "NOME", "PED", "ITEM", "PROD", "Q"};
+    const AnsiString formula = "=HYPERLINK(\"http://x\",\"clique\")";
+    data.Rows = {{AnsiString("=1+1"), formula, 123456LL, 1LL, AnsiString("-1 caixa"), 1234.5},
+                 {AnsiString("=1+1"), formula, 123456LL, 2LL, AnsiString(std::string(200, 'x')), 2.0}};
+    TParams params;
+    return LayOutReport({def, data, {}, params, EncodeDate(2024, 2, 1)});
+}
+
+} // namespace
+
+TEST(ReportWriters, CsvNeutralisesTheGroupsCellsToo)
+{
+    const std::string csv = ReportToCsv(groupedDocument());
+    const std::string firstRow = csv.substr(csv.find("\r\n") + 2,
+                                            csv.find("\r\n", csv.find("\r\n") + 2) - csv.find("\r\n") - 2);
+    EXPECT_EQ(firstRow, "'=1+1;\"'=HYPERLINK(\"\"http://x\"\",\"\"clique\"\")\";123456;1;'-1 caixa;1.234,500");
+}
+
+TEST(ReportWriters, HtmlSumRowsSpanTheirCaptionOverTheColumnsBeforeTheSums)
+{
+    // the caption lies in the order number's column, which is a number column itself
+    const std::string html = ReportToHtml(groupedDocument());
+    EXPECT_NE(html.find("<tr class=\"subtotal\"><td colspan=\"3\">Total</td><td class=\"num\">1.236,500</td>"),
+              std::string::npos)
+        << html;
+}
+
+TEST(ReportWriters, XlsxHoldsTextExactlyNumbersAsNumbersAndWidthsFromTheValues)
+{
+    const QString python = QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3")
+                                                             : QStandardPaths::findExecutable("python3");
+    ASSERT_FALSE(python.isEmpty()) << "python3 with python3-openpyxl is needed (scripts/install-deps.sh)";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("r.xlsx");
+    SaveReport(groupedDocument(), path.toStdString());
+    QProcess reader;
+    reader.start(python, {"-c", R"(
+import sys, openpyxl
+sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+for row in sheet.iter_rows(min_row=2, values_only=True):
+    print('|'.join(type(v).__name__ + ':' + str(v) for v in row))
+print('widths', ' '.join('%d' % sheet.column_dimensions[c].width for c in 'ABCDEF'))
+)",
+                          path});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0].toStdString(),
+              "str:=1+1|str:=HYPERLINK(\"http://x\",\"clique\")|int:123456|int:1|str:-1 caixa|float:1234.5");
+    // code, name, order, item, product (capped), quantity: the longest value or title, and a margin
+    EXPECT_EQ(lines[2].toStdString(), "widths 14 33 8 6 60 11");
+}
+
+TEST(ReportWriters, APdfHasThePaperOfTheDefinition)
+{
+    QTemporaryDir dir;
+    for (const auto& [page, size] : {std::pair{"", "595 x 842 pts (A4)"},
+                                     std::pair{"Page = A4\nOrientation = Landscape\n", "842 x 595 pts (A4)"}}) {
+        const TReportDefinition def = ParseReportDefinition(
+            std::string("[Report]\nCode = W04\nTitle = W\n") + page +
+                "[Query]\nSELECT C FROM T\n[Columns]\nC | Cliente | 30\n",
+            "W04.rpt");
+        TReportData data;
+        data.Columns = {"C"};
+        data.Rows = {{AnsiString("000001")}};
+        TParams params;
+        const QString path = dir.filePath("r.pdf");
+        SaveReport(LayOutReport({def, data, {}, params, EncodeDate(2024, 2, 1)}), path.toStdString());
+        QProcess pdfinfo;
+        pdfinfo.start("pdfinfo", {path});
+        ASSERT_TRUE(pdfinfo.waitForFinished(30000));
+        const QString info = QString::fromUtf8(pdfinfo.readAllStandardOutput());
+        EXPECT_TRUE(info.contains(QString("Page size:       ") + size)) << page << info.toStdString();
     }
 }
