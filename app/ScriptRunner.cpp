@@ -77,6 +77,14 @@ void ScriptRunner::emitInteraction(const TInteraction& i)
         o["context"] = i.Context;
         o["page"] = QString::fromStdString(i.Path);
         o["focus"] = nameOrNull(i.Focus);
+    } else if (i.Kind == "menu") {
+        o["event"] = "menu";
+        o["item"] = nameOrNull(i.Text);
+        QJsonArray items;
+        for (const QString& item : utf8(i.List).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            items.append(item);
+        o["items"] = items;
+        o["focus"] = nameOrNull(i.Focus);
     } else {
         o["event"] = utf8(i.Kind);
         o[i.Kind == "message" || i.Kind == "prompt" ? "text" : "title"] = utf8(i.Text);
@@ -161,6 +169,19 @@ void ScriptRunner::RunLine(const std::string& line)
         TWinControl* target = windowed(firstWord(rest));
         const TShortCut key = keyByName(firstWord(rest));
         User::Key(target, key.Key, key.Shift);
+    } else if (command == "menu") {
+        // A right click on the control, then the item named (or cancel) on its context menu.
+        TControl* target = control(firstWord(rest));
+        const std::string item = Trim(rest);
+        if (item.empty())
+            throw EScriptError("menu pede o controle e o item do menu, ou cancel");
+        const size_t pending = backend_.PendingAnswers();
+        backend_.Queue(item == "cancel" ? TAnswer::MakeCancel(TAnswer::Menu) : TAnswer::MakeMenu(Utf8ToAnsi(item)));
+        const bool shown = User::ContextMenu(target);
+        if (!shown && backend_.PendingAnswers() > pending) {
+            backend_.DropLastAnswer();
+            throw EScriptError("'" + AnsiToUtf8(target->Name()) + "' não tem menu de contexto");
+        }
     } else if (command == "state") {
         emitState();
     } else if (command == "answer") {
@@ -183,6 +204,10 @@ void ScriptRunner::RunLine(const std::string& line)
             if (value.empty())
                 throw EScriptError("answer save pede um caminho, ou cancel");
             backend_.Queue(cancel ? TAnswer::MakeCancel(TAnswer::Save) : TAnswer::MakeSave(value));
+        } else if (kind == "menu") {
+            if (value.empty())
+                throw EScriptError("answer menu pede o item do menu, ou cancel");
+            backend_.Queue(cancel ? TAnswer::MakeCancel(TAnswer::Menu) : TAnswer::MakeMenu(Utf8ToAnsi(value)));
         } else
             throw EScriptError("resposta desconhecida '" + kind + "'");
     } else {

@@ -52,7 +52,8 @@ TEST_F(DateEditTest, OnlyRealCalendarDatesAreValid)
         {"00012024", false, ""},
         {"15132024", false, ""},
         {"15030000", false, ""},
-        {"150324", false, ""}, // a two-digit year is incomplete
+        {"150324", true, "Sexta"}, // a two-digit year: 2024
+        {"15032", false, ""},      // one digit of the year is not enough
         {"1", false, ""},
     };
     TTestForm* form = ReadForm(kDateEdit);

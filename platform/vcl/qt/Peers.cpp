@@ -37,15 +37,40 @@ QString buttonText(const AnsiString& caption)
     return captionText(caption).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-// A grey that still reads, at 4.5:1 or better, on the background: a disabled control looks
-// disabled but its text stays legible (the branch name is shown in a disabled field).
-QColor readableDisabledText(const QColor& background)
+// WCAG's relative luminance and contrast ratio.
+double luminance(const QColor& c)
 {
-    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    const double luminance = 0.2126 * linear(background.redF()) + 0.7152 * linear(background.greenF()) +
-                             0.0722 * linear(background.blueF());
-    return luminance > 0.4 ? QColor(0x5A, 0x5A, 0x5A) : QColor(0xA8, 0xA8, 0xA8);
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
 }
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+QColor ReadableDisabledText(const QColor& background)
+{
+    // The grey nearest the background that still reads at 4.5:1 (with a little to spare for
+    // rounding): a disabled control looks disabled, but its text stays legible (the branch name
+    // is shown in a disabled field).
+    constexpr double kWanted = 4.6;
+    const bool light = luminance(background) > 0.18;
+    for (int step = 0; step <= 255; ++step) {
+        const int level = light ? 0x80 - step : 0x80 + step;
+        if (level < 0 || level > 255)
+            break;
+        const QColor grey(level, level, level);
+        if (contrast(grey, background) >= kWanted)
+            return grey;
+    }
+    return light ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+namespace {
 
 constexpr TChange kEveryChange[] = {TChange::Font,  TChange::Color,   TChange::Bounds, TChange::Text,
                                     TChange::Hint,  TChange::Checked, TChange::Items,  TChange::Glyph,
@@ -104,8 +129,10 @@ protected:
     QColor inputTextColour() const override { return dateEdit_->TextColour(); }
     void apply(TChange what) override
     {
-        if (what == TChange::Hint)
+        if (what == TChange::Hint) {
+            applyAccessibleText();
             return dateEdit_->SetHint(HintText(control_.ShownHint()));
+        }
         if (what == TChange::Glyph)
             return dateEdit_->SetButtonPicture();
         if (what == TChange::DropDown)
@@ -122,7 +149,10 @@ public:
     TRadioPeer(TRadioButton& radio, QRadioButton* widget, TFormWindow& window)
         : TQtPeer(radio, widget, window), radio_(radio), view_(widget)
     {
-        widget->setAutoExclusive(false); // the controls keep one button checked per parent
+        // Exclusive as the controls keep them (one checked per parent), which is also what makes
+        // a screen reader call them radio buttons; the widget never checks itself, since the
+        // controls take every press and key.
+        widget->setAutoExclusive(true);
     }
 
 protected:
@@ -131,8 +161,12 @@ protected:
         TQtPeer::apply(what);
         if (what == TChange::Text)
             view_->setText(buttonText(radio_.Caption()));
-        if (what == TChange::Checked)
+        if (what == TChange::Checked && view_->isChecked() != radio_.Checked()) {
+            // An exclusive button refuses to be unchecked by itself: the controls may leave none.
+            view_->setAutoExclusive(false);
             view_->setChecked(radio_.Checked());
+            view_->setAutoExclusive(true);
+        }
     }
 
 private:
@@ -381,9 +415,23 @@ void TQtPeer::apply(TChange what)
     case TChange::Hint:
         if (const QString tip = HintText(control_.ShownHint()); widget_->toolTip() != tip)
             widget_->setToolTip(tip);
+        applyAccessibleText();
+        break;
+    case TChange::Text:
+        if (!dynamic_cast<TCustomEdit*>(&control_)) // an edit's name is its label's, not its text
+            applyAccessibleText();
         break;
     default: break;
     }
+}
+
+void TQtPeer::applyAccessibleText()
+{
+    if (const QString name = ToQString(AccessibleName(control_)); widget_->accessibleName() != name)
+        widget_->setAccessibleName(name);
+    if (const QString description = ToQString(AccessibleDescription(control_));
+        widget_->accessibleDescription() != description)
+        widget_->setAccessibleDescription(description);
 }
 
 QColor TQtPeer::inputTextColour() const { return ToQColor(control_.EffectiveFont().Color()); }
@@ -393,7 +441,7 @@ void TQtPeer::applyColours()
     const QColor background = ToQColor(control_.Color());
     const QColor text = ToQColor(control_.EffectiveFont().Color());
     const QColor inputText = inputTextColour();
-    const QColor disabledText = readableDisabledText(background);
+    const QColor disabledText = ReadableDisabledText(background);
     // Every state's background and text; typed text may have a colour of its own.
     const auto visitWanted = [&](auto&& visit) {
         for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
