@@ -241,7 +241,8 @@ TEST_F(DateEditTest, TheContextMenuByMouseOrKeyOffersThePeriodsAndTheChoiceFills
     const TInteraction& menu = backend.Interactions().back();
     EXPECT_EQ(menu.Kind, "menu");
     EXPECT_EQ(menu.Focus, "depDtPedFin");
-    EXPECT_EQ(menu.List, "Hoje\nOntem\nEsta semana\nEste m\xEAs\nM\xEAs passado\n\xDAltimos 30 dias\nEste ano\nAno passado");
+    EXPECT_EQ(menu.List,
+              "Hoje\nOntem\nEsta semana\nEste m\xEAs\nM\xEAs passado\n\xDAltimos 30 dias\nEste ano\nAno passado");
 
     for (TShortCut key : {TShortCut{TKey::F10, ssShift}, TShortCut{TKey::Apps, ssNone}}) {
         User::Clear(start);

@@ -86,7 +86,7 @@ TEST_F(QtMaskedEdit, ARejectedFocusKeepsTheKeysAwayFromTheField)
 
 TEST_F(QtMaskedEdit, TheDateEditShowsAValidDateInItsColourWithTheWeekdayAndTakesACalendarChoice)
 {
-    auto* start = Find<TTestDateEdit>("depDtPedIni");
+    auto* start = Find<TDateEditPlus>("depDtPedIni");
     auto* widget = WidgetOf<QLineEdit>("depDtPedIni");
     int dateChanges = 0;
     start->OnChange = [&](TObject*) { ++dateChanges; };
