@@ -73,9 +73,9 @@ TEST_F(QtAccessibility, EveryControlHasItsRoleANameFromItsLabelCaptionOrHintAndT
 
 TEST(QtDisabledText, ReadsAtLeastFourAndAHalfToOneOnAnyBackground)
 {
-    for (const QColor& background : {QColor(0xD4, 0xD0, 0xC8), QColor(0xF0, 0xF0, 0xF0), QColor(Qt::white),
-                                     QColor(0xFF, 0xFF, 0xE1), QColor(0x80, 0x80, 0x80), QColor(0x20, 0x20, 0x20),
-                                     QColor(Qt::black)}) {
+    for (const QColor& background :
+         {QColor(0xD4, 0xD0, 0xC8), QColor(0xF0, 0xF0, 0xF0), QColor(Qt::white), QColor(0xFF, 0xFF, 0xE1),
+          QColor(0x80, 0x80, 0x80), QColor(0x20, 0x20, 0x20), QColor(Qt::black)}) {
         const QColor grey = ReadableDisabledText(background);
         EXPECT_GE(contrast(grey, background), 4.5) << background.name().toStdString();
         EXPECT_LT(contrast(grey, background), 7.0) << "still looks disabled on " << background.name().toStdString();
