@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
@@ -342,7 +344,61 @@ TEST_F(DialogWindowTest, TheHintsNameTheKeysTheFocusIsMarkedTheDisabledNameReads
     EXPECT_TRUE(help->Browser()->source().toLocalFile().endsWith("/PEDHelp/12203400.html"));
     EXPECT_TRUE(help->Browser()->toPlainText().contains(u("Verificações e mensagens")));
     EXPECT_EQ(activeControl(), "depDtPedIni");
+    // Over the main window and inside the screen, whatever the main window's place.
+    const QRect free = mainWindow->screen()->availableGeometry();
+    EXPECT_TRUE(free.contains(help->geometry()))
+        << help->geometry().x() << "," << help->geometry().y() << " " << help->width() << "x" << help->height()
+        << " in " << free.width() << "x" << free.height();
+    EXPECT_TRUE(mainWindow->frameGeometry().intersects(help->geometry()));
     help->close();
+    mainWindow->move(free.right() - 100, free.bottom() - 100);
+    QTest::keyClick(widget("depDtPedIni"), Qt::Key_F1);
+    EXPECT_TRUE(free.contains(help->geometry()))
+        << help->geometry().x() << "," << help->geometry().y() << " " << help->width() << "x" << help->height()
+        << " in " << free.width() << "x" << free.height();
+    help->close();
+}
+
+// Typed keys replace the branch code the dialog put there, Enter moves on as Tab does, and a
+// screen reader finds every control by its role and name.
+TEST_F(DialogWindowTest, TypingReplacesThePresetBranchEnterMovesOnAndEveryControlIsNamed)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    QTest::keyClicks(widget("medCdFilial"), "1");
+    EXPECT_EQ(find<TMaskEdit>("medCdFilial")->Text(), "1");
+    QTest::keyClick(widget("medCdFilial"), Qt::Key_Return);
+    EXPECT_EQ(find<TMaskEdit>("medCdFilial")->Text(), "0001") << "the exit check ran";
+    EXPECT_EQ(activeControl(), "rbtTodosCliente");
+
+    struct NameCase {
+        const char* control;
+        QAccessible::Role role;
+        const char* name;
+        const char* description;
+    };
+    const NameCase cases[] = {
+        {"sbtPreview", QAccessible::Button, "Visualizar", "Visualizar (F5)"},
+        {"sbtPrint", QAccessible::Button, "Imprimir", "Imprimir (Ctrl+P)"},
+        {"sbtSalvarComo", QAccessible::Button, "Salvar como", "Salvar como (Ctrl+S)"},
+        {"sbtReportEdit", QAccessible::Button, "Editar relatório", "Editar relatório (Ctrl+E)"},
+        {"btnFilial", QAccessible::Button, "Pesquisar", "Pesquisar (F4)"},
+        {"btnCliente", QAccessible::Button, "Pesquisar", "Pesquisar (F4)"},
+        {"medCdFilial", QAccessible::EditableText, "Filial", ""},
+        {"edtNmFilial", QAccessible::EditableText, "Filial", ""},
+        {"depDtPedIni", QAccessible::EditableText, "Data Pedido de", ""},
+        {"depDtPedFin", QAccessible::EditableText, "Data Pedido até", ""},
+        {"rbtTodosCliente", QAccessible::RadioButton, "Todos", ""},
+        {"rbtListaCliente", QAccessible::RadioButton, "Lista", ""},
+        {"grbDataPedido", QAccessible::Grouping, "Data Pedido", ""},
+        {"grbCliente", QAccessible::Grouping, "Cliente", ""},
+    };
+    for (const NameCase& c : cases) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget(c.control));
+        ASSERT_TRUE(a) << c.control;
+        EXPECT_EQ(a->role(), c.role) << c.control;
+        EXPECT_EQ(a->text(QAccessible::Name), u(c.name)) << c.control;
+        EXPECT_EQ(a->text(QAccessible::Description), u(c.description)) << c.control;
+    }
 }
 
 TEST_F(DialogWindowTest, F4OrAltDownOpensTheDateFieldsCalendarAndTheChoosersListWithTheFocusKept)

@@ -44,15 +44,16 @@ void THelpWindow::placeOver(const QWidget* over)
     if (!screen)
         return;
     const QRect free = screen->availableGeometry();
-    // The frame's decorations are not known before the first show: leave room for a title bar.
-    constexpr int kFrameRoom = 40;
-    const QSize size(std::min(640, free.width() - 16), std::min(560, free.height() - kFrameRoom - 16));
-    resize(size.expandedTo(QSize(200, 150)));
-    const QPoint centre = anchor ? anchor->frameGeometry().center() : free.center();
-    QRect wanted(QPoint(), this->size());
-    wanted.moveCenter(centre);
-    const int left = std::clamp(wanted.left(), free.left(), std::max(free.left(), free.right() - width()));
-    const int top = std::clamp(wanted.top(), free.top() + kFrameRoom / 2,
-                               std::max(free.top(), free.bottom() - height() - kFrameRoom / 2));
-    move(left, top);
+    // The window manager's frame is not known before the first show: room for a title bar and
+    // thin borders around the client area placed here.
+    constexpr int kSide = 8, kTitle = 32;
+    const QSize size(std::max(200, std::min(640, free.width() - 2 * kSide)),
+                     std::max(150, std::min(560, free.height() - kTitle - kSide)));
+    QRect placed(QPoint(), size);
+    placed.moveCenter(anchor ? anchor->frameGeometry().center() : free.center());
+    placed.moveLeft(std::clamp(placed.left(), free.left() + kSide,
+                               std::max(free.left() + kSide, free.right() + 1 - kSide - size.width())));
+    placed.moveTop(std::clamp(placed.top(), free.top() + kTitle,
+                              std::max(free.top() + kTitle, free.bottom() + 1 - kSide - size.height())));
+    setGeometry(placed);
 }
