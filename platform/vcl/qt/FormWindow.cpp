@@ -220,6 +220,12 @@ void TFormWindow::FocusActiveControl()
         target = client_;
     if (QApplication::focusWidget() != target)
         target->setFocus(Qt::OtherFocusReason);
+    // The field left shows no selection any more, even where Qt's own focus never reached it
+    // (the window not active yet).
+    if (focusTarget_ && focusTarget_ != target)
+        if (auto* left = dynamic_cast<TMaskedLineEdit*>(focusTarget_.data()))
+            left->Redisplay();
+    focusTarget_ = target;
     showFocusFrame(target == client_ ? nullptr : target);
 }
 
