@@ -100,6 +100,8 @@ void TDateEditPlus::KeyPress(char ch)
         anyDigit = anyDigit || isDigit(c);
     if (replacing || !anyDigit || shown != typedLeft_ || CursorPosition() != typedCaret_)
         typed_.clear();
+    if (typed_.size() >= 16) // longer than any date with blanks around it
+        typed_.erase(0, 1);
     typed_ += ch;
     TMaskEdit::KeyPress(ch);
     typedLeft_ = EditText();

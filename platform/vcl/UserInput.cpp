@@ -144,12 +144,12 @@ void Select(TComboBox* combo, int index)
 
 bool ContextMenu(TControl* control)
 {
-    if (auto* w = dynamic_cast<TWinControl*>(control); w && w->TakesFocus()) {
-        if (!Focus(w) || w->ParentForm()->ActiveControl() != w)
-            return false;
-    } else if (!control->Showing() || !control->EnabledChain()) {
+    if (!control->Showing() || !control->EnabledChain())
         return false;
-    }
+    // A right click into an edit focuses it, as a left click would; on a button it does not.
+    if (auto* edit = dynamic_cast<TCustomEdit*>(control))
+        if (!Focus(edit) || edit->ParentForm()->ActiveControl() != edit)
+            return false;
     bool shown = false;
     Application->Dispatch([&] { shown = control->ContextPopup(); });
     return shown;

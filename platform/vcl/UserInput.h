@@ -30,8 +30,8 @@ void Clear(TCustomEdit* control);
 // dialog). False when nothing used the key.
 bool Key(TWinControl* control, TKey key, TShiftState shift = ssNone);
 void Select(TComboBox* combo, int index);
-// A right click on the control: the focus goes there as with a click, then the control's context
-// menu opens. False when the control has none or did not get the focus.
+// A right click on the control: into an edit the focus goes first, as with a click; then the
+// control's context menu opens. False when the control has none or the edit did not get the focus.
 bool ContextMenu(TControl* control);
 // The close box.
 void Close(TCustomForm* form);
