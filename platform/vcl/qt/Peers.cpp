@@ -130,7 +130,8 @@ protected:
     void apply(TChange what) override
     {
         if (what == TChange::Hint) {
-            applyAccessibleText();
+            if (!applyingAll_)
+                applyAccessibleText();
             return dateEdit_->SetHint(HintText(control_.ShownHint()));
         }
         if (what == TChange::Glyph)
@@ -384,8 +385,12 @@ void TQtPeer::Changed(TChange what)
 
 void TQtPeer::ApplyAll()
 {
+    applyingAll_ = true;
     for (TChange what : kEveryChange)
         Changed(what);
+    applyingAll_ = false;
+    if (widget_)
+        applyAccessibleText();
 }
 
 void TQtPeer::apply(TChange what)
@@ -415,10 +420,11 @@ void TQtPeer::apply(TChange what)
     case TChange::Hint:
         if (const QString tip = HintText(control_.ShownHint()); widget_->toolTip() != tip)
             widget_->setToolTip(tip);
-        applyAccessibleText();
+        if (!applyingAll_)
+            applyAccessibleText();
         break;
     case TChange::Text:
-        if (!dynamic_cast<TCustomEdit*>(&control_)) // an edit's name is its label's, not its text
+        if (!applyingAll_ && !dynamic_cast<TCustomEdit*>(&control_)) // an edit's name is its label's
             applyAccessibleText();
         break;
     default: break;

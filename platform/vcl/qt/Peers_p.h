@@ -35,6 +35,7 @@ protected:
     TControl& control_;
     QPointer<QWidget> widget_;
     TFormWindow& window_;
+    bool applyingAll_ = false; // ApplyAll sets the accessible texts once, at its end
 };
 
 // The grey that disabled text is drawn in on the background: at least 4.5:1 against it.
