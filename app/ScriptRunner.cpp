@@ -175,11 +175,14 @@ void ScriptRunner::RunLine(const std::string& line)
         const std::string item = Trim(rest);
         if (item.empty())
             throw EScriptError("menu pede o controle e o item do menu, ou cancel");
-        const size_t pending = backend_.PendingAnswers();
         backend_.Queue(item == "cancel" ? TAnswer::MakeCancel(TAnswer::Menu) : TAnswer::MakeMenu(Utf8ToAnsi(item)));
         const bool shown = User::ContextMenu(target);
-        if (!shown && backend_.PendingAnswers() > pending) {
-            backend_.DropLastAnswer();
+        if (!shown) {
+            backend_.DropLastAnswer(); // the menu's answer, still the last: no menu took it
+            const TCustomForm* form = target->ParentForm();
+            if (dynamic_cast<TCustomEdit*>(target) && form && form->ActiveControl() != target)
+                throw EScriptError("o foco não chegou a '" + AnsiToUtf8(target->Name()) +
+                                   "' (a verificação do campo deixado o manteve lá), e o menu não abriu");
             throw EScriptError("'" + AnsiToUtf8(target->Name()) + "' não tem menu de contexto");
         }
     } else if (command == "state") {
