@@ -56,18 +56,21 @@ QColor ReadableDisabledText(const QColor& background)
 {
     // The grey nearest the background that still reads at 4.5:1 (with a little to spare for
     // rounding): a disabled control looks disabled, but its text stays legible (the branch name
-    // is shown in a disabled field).
+    // is shown in a disabled field). Solved from the luminance rather than searched: every widget
+    // asks for it several times while the window is built.
     constexpr double kWanted = 4.6;
-    const bool light = luminance(background) > 0.18;
-    for (int step = 0; step <= 255; ++step) {
-        const int level = light ? 0x80 - step : 0x80 + step;
-        if (level < 0 || level > 255)
-            break;
-        const QColor grey(level, level, level);
-        if (contrast(grey, background) >= kWanted)
-            return grey;
-    }
-    return light ? QColor(Qt::black) : QColor(Qt::white);
+    const double lb = luminance(background);
+    const bool light = lb > 0.18;
+    const double wanted = light ? (lb + 0.05) / kWanted - 0.05 : kWanted * (lb + 0.05) - 0.05;
+    if (wanted <= 0 || wanted >= 1)
+        return light ? QColor(Qt::black) : QColor(Qt::white);
+    const double srgb = wanted <= 0.0031308 ? 12.92 * wanted : 1.055 * std::pow(wanted, 1 / 2.4) - 0.055;
+    int level = light ? std::min(0x80, static_cast<int>(std::floor(srgb * 255)))
+                      : std::max(0x80, static_cast<int>(std::ceil(srgb * 255)));
+    const int step = light ? -1 : 1;
+    while (level > 0 && level < 255 && contrast(QColor(level, level, level), background) < kWanted)
+        level += step;
+    return QColor(level, level, level);
 }
 
 namespace {
