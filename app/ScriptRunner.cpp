@@ -77,6 +77,14 @@ void ScriptRunner::emitInteraction(const TInteraction& i)
         o["context"] = i.Context;
         o["page"] = QString::fromStdString(i.Path);
         o["focus"] = nameOrNull(i.Focus);
+    } else if (i.Kind == "menu") {
+        o["event"] = "menu";
+        o["item"] = nameOrNull(i.Text);
+        QJsonArray items;
+        for (const QString& item : utf8(i.List).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            items.append(item);
+        o["items"] = items;
+        o["focus"] = nameOrNull(i.Focus);
     } else {
         o["event"] = utf8(i.Kind);
         o[i.Kind == "message" || i.Kind == "prompt" ? "text" : "title"] = utf8(i.Text);
@@ -165,6 +173,22 @@ void ScriptRunner::RunLine(const std::string& line)
         if (firstWord(rest) != "save")
             throw EScriptError("preview pede save (o Salvar... da próxima visualização)");
         backend_.Viewer().QueuePreviewSave();
+    } else if (command == "menu") {
+        // A right click on the control, then the item named (or cancel) on its context menu.
+        TControl* target = control(firstWord(rest));
+        const std::string item = Trim(rest);
+        if (item.empty())
+            throw EScriptError("menu pede o controle e o item do menu, ou cancel");
+        backend_.Queue(item == "cancel" ? TAnswer::MakeCancel(TAnswer::Menu) : TAnswer::MakeMenu(Utf8ToAnsi(item)));
+        const bool shown = User::ContextMenu(target);
+        if (!shown) {
+            backend_.DropLastAnswer(); // the menu's answer, still the last: no menu took it
+            const TCustomForm* form = target->ParentForm();
+            if (dynamic_cast<TCustomEdit*>(target) && form && form->ActiveControl() != target)
+                throw EScriptError("o foco não chegou a '" + AnsiToUtf8(target->Name()) +
+                                   "' (a verificação do campo deixado o manteve lá), e o menu não abriu");
+            throw EScriptError("'" + AnsiToUtf8(target->Name()) + "' não tem menu de contexto");
+        }
     } else if (command == "state") {
         emitState();
     } else if (command == "answer") {
@@ -187,6 +211,10 @@ void ScriptRunner::RunLine(const std::string& line)
             if (value.empty())
                 throw EScriptError("answer save pede um caminho, ou cancel");
             backend_.Queue(cancel ? TAnswer::MakeCancel(TAnswer::Save) : TAnswer::MakeSave(value));
+        } else if (kind == "menu") {
+            if (value.empty())
+                throw EScriptError("answer menu pede o item do menu, ou cancel");
+            backend_.Queue(cancel ? TAnswer::MakeCancel(TAnswer::Menu) : TAnswer::MakeMenu(Utf8ToAnsi(value)));
         } else
             throw EScriptError("resposta desconhecida '" + kind + "'");
     } else {

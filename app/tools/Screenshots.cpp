@@ -1,5 +1,6 @@
-// Makes the README's pictures: the main window with the dialog, the search list, the picker and a
-// preview, on a fresh sample database. Run under a display (scripts/screenshots.sh uses Xvfb).
+// Makes the README's pictures: the main window with the dialog, the search list, the picker, a
+// preview and a date field's periods, on a fresh sample database. Run under a display (scripts/screenshots.sh uses
+// Xvfb).
 //   pedhost_screenshots OUTDIR
 #include "DataFolder.h"
 #include "Database.h"
@@ -12,6 +13,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <iostream>
@@ -91,6 +95,27 @@ int main(int argc, char** argv)
         User::Click(control<TControl>(dialog, "sbtPreview"));
         settle();
         backend.OnDialogShown = nullptr;
+
+        // A right click on the end date: the window with the menu over it, "Este mês" highlighted.
+        QTimer::singleShot(400, &window, [&window, out] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            if (menu->actions().size() > 3)
+                menu->setActiveAction(menu->actions()[3]);
+            QApplication::processEvents();
+            const QRect shown = window.frameGeometry().united(menu->geometry());
+            window.screen()
+                ->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height())
+                .save(out + "/date-periods.png");
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(menu, &enter);
+        });
+        window.resize(680, 600); // room for the menu under the dialog
+        settle();
+        User::ContextMenu(control<TControl>(dialog, "depDtPedFin"));
+        backend.SyncFocus();
+        settle();
     } catch (const std::exception& e) {
         std::cerr << "pedhost_screenshots: " << AnsiToUtf8(e.what()) << "\n";
         return 1;

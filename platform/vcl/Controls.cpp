@@ -181,7 +181,7 @@ const std::pair<const char*, TKey> kKeyNames[] = {
     {"PageUp", TKey::PageUp},       {"PageDown", TKey::PageDown}, {"End", TKey::End},
     {"Home", TKey::Home},           {"Left", TKey::Left},         {"Up", TKey::Up},
     {"Right", TKey::Right},         {"Down", TKey::Down},         {"Delete", TKey::Delete},
-    {"Del", TKey::Delete}};
+    {"Del", TKey::Delete},          {"Menu", TKey::Apps}};
 
 AnsiString keyName(TKey key)
 {
@@ -331,6 +331,7 @@ void TWinControl::DoEnter()
 
 void TWinControl::DoExit()
 {
+    LosingFocus();
     if (OnExit)
         OnExit(this);
 }

@@ -26,6 +26,7 @@ enum class TKey : unsigned short {
     Right = 39,
     Down = 40,
     Delete = 46,
+    Apps = 93, // the menu key
     A = 'A',
     B,
     C,
@@ -82,6 +83,12 @@ std::optional<TShortCut> TextToShortCut(std::string_view text);
 inline bool IsDropDownKey(TKey key, TShiftState shift)
 {
     return (key == TKey::F4 && shift == ssNone) || (key == TKey::Down && shift == ssAlt);
+}
+
+// Shift+F10 or the menu key: the key that opens a control's context menu.
+inline bool IsContextMenuKey(TKey key, TShiftState shift)
+{
+    return (key == TKey::F10 && shift == ssShift) || (key == TKey::Apps && shift == ssNone);
 }
 
 class TControl : public TComponent {
@@ -158,6 +165,9 @@ public:
     virtual void MouseUp(bool inside) { (void)inside; }
     // A turn of the mouse wheel over the control: true when the control takes it.
     virtual bool MouseWheel() { return false; }
+    // The user asked for the control's context menu (right click, Shift+F10, the menu key): true
+    // when the control has one and offered it.
+    virtual bool ContextPopup() { return false; }
 
     bool HasParent() const override { return true; }
 
@@ -232,6 +242,8 @@ public:
     }
     // The focus arrived here, by a key, a click or code (an edit selects its text).
     virtual void GotFocus() {}
+    // The focus is leaving, just before OnExit: a field completes what was typed (a date's year).
+    virtual void LosingFocus() {}
 
     // A click moves the focus here: the form comes to the front first. True when the control holds
     // the focus afterwards (an exit check of the control left may have kept it there).

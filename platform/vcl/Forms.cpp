@@ -200,6 +200,8 @@ void TCustomForm::BringToFront()
         if (!activeControl_ || !activeControl_->CanFocus())
             activeControl_ = FirstFocusable();
         enteredControl_ = activeControl_;
+        if (activeControl_)
+            activeControl_->GotFocus(); // typing replaces what the field holds
         if (Application) {
             Application->Backend().FormActivated(this);
             Application->Backend().FocusChanged(this, activeControl_);

@@ -179,6 +179,11 @@ public:
     void LogCurrentFailure() const;
     void ReleaseForm(TCustomForm* form);
 
+    // Enter in a form's control that does not use it moves the focus on, as Tab does (with the
+    // same exit checks); off, Enter does only what the control or the form makes of it.
+    bool EnterMovesFocus() const { return enterMovesFocus_; }
+    void SetEnterMovesFocus(bool v) { enterMovesFocus_ = v; }
+
     // Where help files' pages are (Help.h), a UTF-8 path.
     std::string HelpDirectory;
     // Shows the page of the help file's context through the backend; EHelpError when it has none.
@@ -192,6 +197,7 @@ private:
     TWidgetBackend& backend_;
     int dispatchDepth_ = 0;
     std::vector<TCustomForm*> released_;
+    bool enterMovesFocus_ = true;
 };
 
 extern TApplication* Application;

@@ -13,6 +13,7 @@ const char* answerName(TAnswer::Kind k)
     case TAnswer::Pick: return "pick";
     case TAnswer::Text: return "text";
     case TAnswer::Save: return "save";
+    case TAnswer::Menu: return "menu";
     }
     return "?";
 }
@@ -55,11 +56,9 @@ namespace {
 // The interaction as a script's author reads it: "a mensagem 'Filial não cadastrada.'".
 AnsiString described(const TInteraction& i)
 {
-    static const std::pair<const char*, const char*> kNames[] = {{"message", "a mensagem"},
-                                                                 {"search", "a lista de pesquisa"},
-                                                                 {"picker", "a sele\xE7\xE3o de clientes"},
-                                                                 {"prompt", "a pergunta"},
-                                                                 {"savefile", "o di\xE1logo de salvar"}};
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"message", "a mensagem"}, {"search", "a lista de pesquisa"},      {"picker", "a sele\xE7\xE3o de clientes"},
+        {"prompt", "a pergunta"},  {"savefile", "o di\xE1logo de salvar"}, {"menu", "o menu"}};
     AnsiString name = i.Kind;
     for (const auto& [kind, words] : kNames)
         if (i.Kind == kind)
@@ -147,6 +146,26 @@ std::optional<AnsiString> THeadlessBackend::SaveFileName(const TSaveRequest& req
     if (a.Cancel)
         return std::nullopt;
     return a.Value;
+}
+
+int THeadlessBackend::PopupMenu(const std::vector<AnsiString>& items, const TControl* at)
+{
+    if (answers_.empty() || answers_.front().AnswerKind != TAnswer::Menu)
+        return TWidgetBackend::PopupMenu(items, at);
+    TInteraction i = begin("menu", answers_.front().Cancel ? AnsiString() : answers_.front().Value);
+    for (const AnsiString& item : items)
+        i.List += (i.List.empty() ? "" : "\n") + item;
+    record(i);
+    TAnswer a = take(TAnswer::Menu, i);
+    if (a.Cancel)
+        return -1;
+    for (size_t k = 0; k < items.size(); ++k)
+        if (SameText(items[k], a.Value))
+            return static_cast<int>(k);
+    AnsiString offered;
+    for (const AnsiString& item : items)
+        offered += (offered.empty() ? "'" : ", '") + item + "'";
+    fail(AnsiToUtf8("o menu n\xE3o tem o item '" + a.Value + "'; tem " + offered));
 }
 
 void THeadlessBackend::recordReport(const char* action, const TReportDocument& d, const AnsiString& path)

@@ -9,11 +9,11 @@
 #include <utility>
 
 struct TInteraction {
-    AnsiString Kind;   // "message", "search", "picker", "prompt", "savefile", "report", "help"
-    AnsiString Text;   // the message, the list's title, the prompt, the help file
+    AnsiString Kind;   // "message", "search", "picker", "prompt", "savefile", "menu", "report", "help"
+    AnsiString Text;   // the message, the list's title, the prompt, the menu item chosen, the help file
     AnsiString Focus;  // the focused control of the active form, "" for none
     size_t Rows = 0;   // rows offered (search, picker) or laid out (report)
-    AnsiString List;   // picker: the incoming list
+    AnsiString List;   // picker: the incoming list; menu: the items offered, one a line
     AnsiString Action; // report: "preview", "print", "save", "edit"
     AnsiString Report; // report: its title
     std::vector<std::pair<AnsiString, AnsiString>> Params;
@@ -22,18 +22,19 @@ struct TInteraction {
 };
 
 struct TAnswer {
-    enum Kind { Ok, Choose, Pick, Text, Save };
+    enum Kind { Ok, Choose, Pick, Text, Save, Menu };
     Kind AnswerKind = Ok;
     bool Cancel = false;
     size_t Row = 0;               // Choose: counted from 1
     std::vector<AnsiString> Keys; // Pick
-    AnsiString Value;             // Text, Save
+    AnsiString Value;             // Text, Save; Menu: the item's caption
 
     static TAnswer MakeOk() { return {}; }
     static TAnswer MakeChoose(size_t row) { return {Choose, false, row, {}, {}}; }
     static TAnswer MakePick(std::vector<AnsiString> keys) { return {Pick, false, 0, std::move(keys), {}}; }
     static TAnswer MakeText(AnsiString v) { return {Text, false, 0, {}, std::move(v)}; }
     static TAnswer MakeSave(AnsiString path) { return {Save, false, 0, {}, std::move(path)}; }
+    static TAnswer MakeMenu(AnsiString item) { return {Menu, false, 0, {}, std::move(item)}; }
     static TAnswer MakeCancel(Kind k) { return {k, true, 0, {}, {}}; }
 };
 
@@ -64,6 +65,11 @@ public:
     void Queue(TAnswer answer) { answers_.push_back(std::move(answer)); }
     size_t PendingAnswers() const { return answers_.size(); }
     void ClearAnswers() { answers_.clear(); }
+    void DropLastAnswer()
+    {
+        if (!answers_.empty())
+            answers_.pop_back();
+    }
     const std::vector<TInteraction>& Interactions() const { return interactions_; }
     void ClearInteractions() { interactions_.clear(); }
     // The messages shown, in order.
@@ -79,6 +85,9 @@ public:
     std::optional<AnsiString> PromptText(const AnsiString& caption, const AnsiString& prompt,
                                          const AnsiString& value) override;
     std::optional<AnsiString> SaveFileName(const TSaveRequest& request) override;
+    // With a menu answer next in the queue, the item it names (recorded); else the first item, as
+    // Enter on the opened menu would take it (not recorded).
+    int PopupMenu(const std::vector<AnsiString>& items, const TControl* at) override;
     TReportViewer* ReportViewer() override { return &viewer_; }
     THeadlessReportViewer& Viewer() { return viewer_; }
     // Told by the viewer of a report saved to a file: recorded.

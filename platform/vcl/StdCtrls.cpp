@@ -234,6 +234,76 @@ bool TComboBox::KeyDown(TKey key, TShiftState shift)
 
 static void ignoreValue(TControl&, const FormValue&, TReaderContext&) {}
 
+namespace {
+AnsiString withoutMnemonics(const AnsiString& caption)
+{
+    AnsiString out;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size())
+            ++i;
+        out += caption[i];
+    }
+    return out;
+}
+
+// The plain part of a hint ("short|long" shows the short one).
+AnsiString shortHint(const AnsiString& hint) { return hint.substr(0, hint.find('|')); }
+
+const TLabel* focusingLabel(const TWinControl& parent, const TControl& control)
+{
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+        const TControl* c = parent.Controls(i);
+        if (auto* label = dynamic_cast<const TLabel*>(c); label && label->FocusControl() == &control)
+            return label;
+        if (auto* w = dynamic_cast<const TWinControl*>(c))
+            if (const TLabel* inner = focusingLabel(*w, control))
+                return inner;
+    }
+    return nullptr;
+}
+
+const TLabel* labelOnTheLeft(const TControl& control)
+{
+    const TWinControl* parent = control.Parent();
+    if (!parent)
+        return nullptr;
+    const TLabel* nearest = nullptr;
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        auto* label = dynamic_cast<const TLabel*>(parent->Controls(i));
+        if (!label || label->Caption().empty())
+            continue;
+        const bool sameRow = label->Top() < control.Top() + control.Height() &&
+                             label->Top() + label->Height() > control.Top();
+        const int right = label->Left() + label->Width();
+        if (sameRow && right <= control.Left() + 2 && (!nearest || right > nearest->Left() + nearest->Width()))
+            nearest = label;
+    }
+    return nearest;
+}
+} // namespace
+
+AnsiString AccessibleName(const TControl& control)
+{
+    const bool showsContent = dynamic_cast<const TCustomEdit*>(&control) || dynamic_cast<const TComboBox*>(&control);
+    if (!showsContent && !control.Caption().empty())
+        return withoutMnemonics(control.Caption());
+    if (showsContent) {
+        const TCustomForm* form = control.ParentForm();
+        const TLabel* label = form ? focusingLabel(*form, control) : nullptr;
+        if (!label)
+            label = labelOnTheLeft(control);
+        if (label) {
+            AnsiString name = withoutMnemonics(label->Caption());
+            if (auto* group = dynamic_cast<const TGroupBox*>(label->Parent()); group && !group->Caption().empty())
+                name = withoutMnemonics(group->Caption()) + " " + name;
+            return name;
+        }
+    }
+    return shortHint(control.Hint());
+}
+
+AnsiString AccessibleDescription(const TControl& control) { return shortHint(control.ShownHint()); }
+
 BEGIN_CLASS(TLabel)
     .Reference("FocusControl", &TLabel::SetFocusControl)
     .Property("AutoSize", &TLabel::SetAutoSize)

@@ -133,3 +133,10 @@ private:
     int itemIndex_ = -1;
     TComboBoxStyle style_ = csDropDown;
 };
+
+// What a screen reader calls the control: a caption of its own (mnemonic marks dropped); for an
+// edit or a combo box, the label that focuses it or else the nearest label to its left on the same
+// row, after the caption of its group box ("Data Pedido de"); else its hint without the key.
+AnsiString AccessibleName(const TControl& control);
+// What it says after the name: the hint as shown, with the key that clicks the control.
+AnsiString AccessibleDescription(const TControl& control);

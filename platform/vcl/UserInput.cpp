@@ -126,6 +126,10 @@ bool Key(TWinControl* control, TKey key, TShiftState shift)
                 button->Click();
             return;
         }
+        if (key == TKey::Enter && shift == ssNone && Application->EnterMovesFocus())
+            return form->SelectNext(target, true);
+        if (IsContextMenuKey(key, shift) && target->ContextPopup())
+            return;
         used = form->KeyDown(key, shift);
     });
     return used;
@@ -136,6 +140,19 @@ void Select(TComboBox* combo, int index)
     if (!Focus(combo))
         return;
     Application->Dispatch([&] { combo->SelectByUser(index); });
+}
+
+bool ContextMenu(TControl* control)
+{
+    if (!control->Showing() || !control->EnabledChain())
+        return false;
+    // A right click into an edit focuses it, as a left click would; on a button it does not.
+    if (auto* edit = dynamic_cast<TCustomEdit*>(control))
+        if (!Focus(edit) || edit->ParentForm()->ActiveControl() != edit)
+            return false;
+    bool shown = false;
+    Application->Dispatch([&] { shown = control->ContextPopup(); });
+    return shown;
 }
 
 void Close(TCustomForm* form)

@@ -25,10 +25,14 @@ void Type(TWinControl* control, std::string_view text);
 void Clear(TCustomEdit* control);
 // A key to the control holding the focus (after the same click): Tab and Shift+Tab move the focus;
 // a key the control does not use is a shortcut of a button on the form (which acts as a click,
-// leaving the focus where it is), else the form's (F1 help, Esc on a dialog). False when nothing
-// used the key.
+// leaving the focus where it is), else Enter moves on as Tab does (Application->EnterMovesFocus),
+// Shift+F10 and the menu key open the control's context menu, else the form's (F1 help, Esc on a
+// dialog). False when nothing used the key.
 bool Key(TWinControl* control, TKey key, TShiftState shift = ssNone);
 void Select(TComboBox* combo, int index);
+// A right click on the control: into an edit the focus goes first, as with a click; then the
+// control's context menu opens. False when the control has none or the edit did not get the focus.
+bool ContextMenu(TControl* control);
 // The close box.
 void Close(TCustomForm* form);
 } // namespace User

@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -24,6 +25,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
@@ -342,7 +345,61 @@ TEST_F(DialogWindowTest, TheHintsNameTheKeysTheFocusIsMarkedTheDisabledNameReads
     EXPECT_TRUE(help->Browser()->source().toLocalFile().endsWith("/PEDHelp/12203400.html"));
     EXPECT_TRUE(help->Browser()->toPlainText().contains(u("Verificações e mensagens")));
     EXPECT_EQ(activeControl(), "depDtPedIni");
+    // Over the main window and inside the screen, whatever the main window's place.
+    const QRect free = mainWindow->screen()->availableGeometry();
+    EXPECT_TRUE(free.contains(help->geometry()))
+        << help->geometry().x() << "," << help->geometry().y() << " " << help->width() << "x" << help->height()
+        << " in " << free.width() << "x" << free.height();
+    EXPECT_TRUE(mainWindow->frameGeometry().intersects(help->geometry()));
     help->close();
+    mainWindow->move(free.right() - 100, free.bottom() - 100);
+    QTest::keyClick(widget("depDtPedIni"), Qt::Key_F1);
+    EXPECT_TRUE(free.contains(help->geometry()))
+        << help->geometry().x() << "," << help->geometry().y() << " " << help->width() << "x" << help->height()
+        << " in " << free.width() << "x" << free.height();
+    help->close();
+}
+
+// Typed keys replace the branch code the dialog put there, Enter moves on as Tab does, and a
+// screen reader finds every control by its role and name.
+TEST_F(DialogWindowTest, TypingReplacesThePresetBranchEnterMovesOnAndEveryControlIsNamed)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    QTest::keyClicks(widget("medCdFilial"), "1");
+    EXPECT_EQ(find<TMaskEdit>("medCdFilial")->Text(), "1");
+    QTest::keyClick(widget("medCdFilial"), Qt::Key_Return);
+    EXPECT_EQ(find<TMaskEdit>("medCdFilial")->Text(), "0001") << "the exit check ran";
+    EXPECT_EQ(activeControl(), "rbtTodosCliente");
+
+    struct NameCase {
+        const char* control;
+        QAccessible::Role role;
+        const char* name;
+        const char* description;
+    };
+    const NameCase cases[] = {
+        {"sbtPreview", QAccessible::Button, "Visualizar", "Visualizar (F5)"},
+        {"sbtPrint", QAccessible::Button, "Imprimir", "Imprimir (Ctrl+P)"},
+        {"sbtSalvarComo", QAccessible::Button, "Salvar como", "Salvar como (Ctrl+S)"},
+        {"sbtReportEdit", QAccessible::Button, "Editar relatório", "Editar relatório (Ctrl+E)"},
+        {"btnFilial", QAccessible::Button, "Pesquisar", "Pesquisar (F4)"},
+        {"btnCliente", QAccessible::Button, "Pesquisar", "Pesquisar (F4)"},
+        {"medCdFilial", QAccessible::EditableText, "Filial", ""},
+        {"edtNmFilial", QAccessible::EditableText, "Filial", ""},
+        {"depDtPedIni", QAccessible::EditableText, "Data Pedido de", ""},
+        {"depDtPedFin", QAccessible::EditableText, "Data Pedido até", ""},
+        {"rbtTodosCliente", QAccessible::RadioButton, "Todos", ""},
+        {"rbtListaCliente", QAccessible::RadioButton, "Lista", ""},
+        {"grbDataPedido", QAccessible::Grouping, "Data Pedido", ""},
+        {"grbCliente", QAccessible::Grouping, "Cliente", ""},
+    };
+    for (const NameCase& c : cases) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget(c.control));
+        ASSERT_TRUE(a) << c.control;
+        EXPECT_EQ(a->role(), c.role) << c.control;
+        EXPECT_EQ(a->text(QAccessible::Name), u(c.name)) << c.control;
+        EXPECT_EQ(a->text(QAccessible::Description), u(c.description)) << c.control;
+    }
 }
 
 TEST_F(DialogWindowTest, F4OrAltDownOpensTheDateFieldsCalendarAndTheChoosersListWithTheFocusKept)
@@ -423,3 +480,77 @@ TEST_F(DialogWindowTest, AClientPickerWhoseRoutinesAreMissingSaysSo)
 }
 
 } // namespace
+
+namespace {
+
+// Dumps "role|name" of every accessible object of the applications on the AT-SPI bus once one
+// of them shows "Data Pedido de"; exit 3 when none does before the deadline.
+const char kAtSpiDump[] = R"(
+import sys, time, pyatspi
+def walk(node, out, depth=0):
+    if node is None or depth > 40:
+        return
+    try:
+        out.append((node.getRoleName(), node.name))
+        children = [node.getChildAtIndex(i) for i in range(node.childCount)]
+    except Exception:
+        return
+    for child in children:
+        walk(child, out, depth + 1)
+deadline = time.monotonic() + 90
+while time.monotonic() < deadline:
+    for app in pyatspi.Registry.getDesktop(0):
+        found = []
+        walk(app, found)
+        if any(name == 'Data Pedido de' for role, name in found):
+            for role, name in found:
+                print(role + '|' + name)
+            sys.exit(0)
+    time.sleep(0.2)
+sys.exit(3)
+)";
+
+bool runsQuietly(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
+// The real window under Xvfb, read by the accessibility bus as a screen reader reads it.
+TEST_F(PedhostTest, OverAtSpiEveryControlOfTheDialogHasItsRoleAndName)
+{
+    if (!QFile::exists("/usr/bin/xvfb-run") || !QFile::exists("/usr/bin/dbus-run-session") ||
+        !runsQuietly("/usr/bin/python3", {"-c", "import pyatspi"}))
+        GTEST_SKIP() << "no Xvfb, session bus or AT-SPI bindings here";
+    QProcess session;
+    QProcessEnvironment env = HostEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    env.insert("PED_HOST", HostProgram());
+    env.insert("PED_DB", DatabasePath());
+    env.insert("PED_REPORTS", ReportDirectory());
+    env.insert("PED_DUMP", QString::fromUtf8(kAtSpiDump));
+    session.setProcessEnvironment(env);
+    const QString script = "\"$PED_HOST\" --open --db \"$PED_DB\" --reports \"$PED_REPORTS\" 2>/dev/null & host=$!\n"
+                           "/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 & bus=$!\n"
+                           "/usr/bin/python3 -c \"$PED_DUMP\"; rc=$?\n"
+                           "kill $host $bus 2>/dev/null; wait $host 2>/dev/null\n"
+                           "exit $rc\n";
+    session.start("/usr/bin/xvfb-run",
+                  {"-a", "-s", "-screen 0 1024x768x24", "/usr/bin/dbus-run-session", "--", "/bin/bash", "-c", script});
+    ASSERT_TRUE(session.waitForFinished(180000)) << "the session hung";
+    const QString out = QString::fromUtf8(session.readAllStandardOutput());
+    if (session.exitCode() == 3 && out.isEmpty())
+        GTEST_SKIP() << "the accessibility bus came up without the application: "
+                     << session.readAllStandardError().toStdString();
+    ASSERT_EQ(session.exitCode(), 0) << session.readAllStandardError().toStdString();
+    const QStringList heard = out.split('\n', Qt::SkipEmptyParts);
+    for (const char* expected :
+         {"push button|Visualizar", "push button|Imprimir", "push button|Salvar como", "push button|Editar relatório",
+          "push button|Pesquisar", "push button|Calendário", "radio button|Todos", "radio button|Lista", "text|Filial",
+          "text|Data Pedido de", "text|Data Pedido até"})
+        EXPECT_TRUE(heard.contains(QString::fromUtf8(expected))) << expected << "\n" << out.toStdString();
+}

@@ -1,6 +1,8 @@
 #include "AppFixture.h"
 
+#include <QDate>
 #include <QFileInfo>
+#include <QJsonArray>
 
 namespace {
 
@@ -16,6 +18,63 @@ const ShortCutCase kReportKeys[] = {
     {"Ctrl+S", "answer save %1\n", "save"},
     {"Ctrl+E", "", "edit"},
 };
+
+QString dayMonthYear(const QDate& d) { return d.toString("dd/MM/yyyy"); }
+
+// As a clerk types: over the preset branch code, Enter to move on, a period from a date field's
+// menu, a two-digit year and an ISO date; the gate and the report see what the fields show.
+TEST_F(PedhostTest, TypingReplacesThePresetEnterMovesOnAndDatesComeFromTheMenuShortYearsAndIsoText)
+{
+    const QDate today = QDate::currentDate();
+    const QDate thisMonth(today.year(), today.month(), 1);
+    const QString shortYear = QString::number(today.year() % 100).rightJustified(2, '0');
+    const HostRun run = RunScript("open\n"
+                                  "type medCdFilial 1\n"
+                                  "state\n"
+                                  "key medCdFilial Enter\n"
+                                  "state\n"
+                                  "menu depDtPedFin Mês passado\n"
+                                  "click sbtPreview\n"
+                                  "answer menu Hoje\n"
+                                  "key depDtPedIni Shift+F10\n"
+                                  "state\n"
+                                  "clear depDtPedFin\n"
+                                  "type depDtPedFin 3012" +
+                                  shortYear +
+                                  "\n"
+                                  "key depDtPedFin Enter\n"
+                                  "focus depDtPedIni\n"
+                                  "type depDtPedIni 2024-02-29\n"
+                                  "click sbtPreview\n"
+                                  "state\n");
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const std::vector<QJsonObject> events = run.Events();
+    const QStringList kinds = {"state", "state", "menu", "report", "menu", "state", "report", "state"};
+    ASSERT_EQ(events.size(), static_cast<size_t>(kinds.size())) << run.Out.toStdString();
+    for (size_t i = 0; i < events.size(); ++i)
+        EXPECT_EQ(events[i]["event"].toString(), kinds[static_cast<int>(i)]) << i;
+
+    EXPECT_EQ(ControlState(events[0], "medCdFilial")["text"].toString(), "1") << "typing replaced 0001";
+    EXPECT_EQ(ControlState(events[1], "medCdFilial")["text"].toString(), "0001") << "the exit check ran";
+    EXPECT_NE(events[1]["focus"].toString(), "medCdFilial");
+
+    const QJsonObject& menu = events[2];
+    EXPECT_EQ(menu["item"].toString(), QString::fromUtf8("Mês passado"));
+    EXPECT_EQ(menu["focus"].toString(), "depDtPedFin") << "the right click moved the focus first";
+    EXPECT_EQ(menu["items"].toArray().size(), 8);
+    const QJsonObject lastMonth = events[3]["params"].toObject();
+    EXPECT_EQ(lastMonth["P_DTPEDINI"].toString(), dayMonthYear(thisMonth.addMonths(-1)));
+    EXPECT_EQ(lastMonth["P_DTPEDFIN"].toString(), dayMonthYear(thisMonth.addDays(-1)));
+
+    EXPECT_EQ(events[4]["focus"].toString(), "depDtPedIni");
+    EXPECT_EQ(ControlState(events[5], "depDtPedIni")["text"].toString(), dayMonthYear(today));
+    EXPECT_EQ(ControlState(events[5], "depDtPedFin")["text"].toString(), dayMonthYear(today));
+
+    const QJsonObject typed = events[6]["params"].toObject();
+    EXPECT_EQ(typed["P_DTPEDINI"].toString(), "29/02/2024");
+    EXPECT_EQ(typed["P_DTPEDFIN"].toString(), QString("30/12/%1").arg(today.year()));
+    EXPECT_EQ(ControlState(events[7], "depDtPedFin")["text"].toString(), QString("30/12/%1").arg(today.year()));
+}
 
 // The report keys act as a click on their buttons, which take no focus: the action re-checks the
 // field the key was pressed in, and the focus stays there.

@@ -245,6 +245,12 @@ TEST_F(PedhostTest, ScriptErrorsExitWithStatus2AndTheLineNumber)
     const ErrorCase cases[] = {
         {"open\nfoo bar\nstate\n", false, 2, "comando desconhecido 'foo'"},
         {"open\n# the comment counts as a line\nclick nope\n", false, 3, "controle desconhecido 'nope'"},
+        {"open\nmenu depDtPedIni Amanhã\nstate\n", false, 2,
+         "o menu não tem o item 'Amanhã'; tem 'Hoje', 'Ontem', 'Esta semana', 'Este mês', 'Mês passado', 'Últimos 30 "
+         "dias', 'Este ano', 'Ano passado'"},
+        {"open\nmenu medCdFilial Hoje\nstate\n", false, 2, "'medCdFilial' não tem menu de contexto"},
+        {"open\nclear medCdFilial\ntype medCdFilial Z\nanswer ok\nmenu depDtPedIni Hoje\nstate\n", false, 5,
+         "o foco não chegou a 'depDtPedIni' (a verificação do campo deixado o manteve lá), e o menu não abriu"},
         {"open\nclear medCdFilial\ntype medCdFilial 9\nkey medCdFilial Tab\nstate\n", true, 4,
          "nenhuma resposta na fila para a mensagem 'Filial não cadastrada.': ponha 'answer ok' antes da linha que "
          "a abre"},

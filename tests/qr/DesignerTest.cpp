@@ -1,6 +1,7 @@
 #include "DesignerFixture.h"
 
 #include "Qrddlgs.h"
+#include "ReportTexts.h"
 #include "ReportWriters.h"
 
 #include <QDate>
@@ -290,7 +291,7 @@ TEST_P(Designer, AClientListOfAnyLengthGivesTheRowsOfItsClients)
         const TReportDocument d = designer_->Run(Ped03400());
         const Expected e = expectedItems(Check(), "0001", qdate(from), qdate(ReferenceDate()), c.listed);
         EXPECT_EQ(detailItems(d), e.Items) << c.what;
-        const AnsiString counted = IntToStr(static_cast<long long>(c.listed.size())) + " cliente(s): 000";
+        const AnsiString counted = ReportTexts::Count(static_cast<long long>(c.listed.size())) + " cliente(s): 000";
         EXPECT_EQ(headerValue(d, "Clientes").substr(0, counted.size()), counted) << c.what;
     }
     EXPECT_EQ(expectedItems(Check(), "0001", qdate(from), qdate(ReferenceDate()), codes(1, 200, 1)).Items, all.Items);
@@ -324,7 +325,7 @@ TEST_P(Designer, TheHeaderNamesTheFirstTenListedClientsWhereverTheyStand)
         SetDialogParams("0001", kFrom, kTo, list);
         const TReportDocument d = designer_->Run(Ped03400());
         EXPECT_EQ(headerValue(d, "Clientes"),
-                  IntToStr(static_cast<long long>(c.listed.size())) + " cliente(s): " + expected)
+                  ReportTexts::Count(static_cast<long long>(c.listed.size())) + " cliente(s): " + expected)
             << c.what;
     }
 
@@ -349,7 +350,7 @@ TEST_P(Designer, TheHeaderNamesTheFirstTenListedClientsWhereverTheyStand)
                                                                    "0017 - Cliente \xC7, 000001 - " +
                                                                        clientName(Check(), "000001"));
     SetDialogParams("0001", kFrom, kTo, longList);
-    EXPECT_EQ(headerValue(designer_->Run(Ped03400()), "Clientes"), "5001 cliente(s): " + firstTen);
+    EXPECT_EQ(headerValue(designer_->Run(Ped03400()), "Clientes"), "5.001 cliente(s): " + firstTen);
 
     // the separators the list begins and ends with are not counted, however many
     const AnsiString two = "2 cliente(s): 000017 - " + clientName(Check(), "000017") + ", 000001 - " +
@@ -630,7 +631,7 @@ TEST_P(Designer, TheXlsxHoldsTheSameNumbersAndDatesAsTheCsv)
         for (int c = 0; std::getline(cells, cell, ';'); ++c) {
             if (c)
                 out += "|";
-            if (!header && c >= 6)
+            if (!header && (c >= 6 || c == 2 || c == 4))
                 out += "N:" + QString::number(number(cell), 'f', 3).toStdString();
             else if (!header && c == 3)
                 out += "D:" + cell;

@@ -1,9 +1,13 @@
 #include "QtFixture.h"
+#include "UserInput.h"
 
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -86,7 +90,7 @@ TEST_F(QtMaskedEdit, ARejectedFocusKeepsTheKeysAwayFromTheField)
 
 TEST_F(QtMaskedEdit, TheDateEditShowsAValidDateInItsColourWithTheWeekdayAndTakesACalendarChoice)
 {
-    auto* start = Find<TTestDateEdit>("depDtPedIni");
+    auto* start = Find<TDateEditPlus>("depDtPedIni");
     auto* widget = WidgetOf<QLineEdit>("depDtPedIni");
     int dateChanges = 0;
     start->OnChange = [&](TObject*) { ++dateChanges; };
@@ -118,6 +122,69 @@ TEST_F(QtMaskedEdit, TheDateEditShowsAValidDateInItsColourWithTheWeekdayAndTakes
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow));
     EXPECT_EQ(QtFocus(), "depDtPedIni");
+
+    // "Hoje" under the calendar takes today's date.
+    button->click();
+    auto* today = QApplication::activePopupWidget()
+                      ? QApplication::activePopupWidget()->findChild<QPushButton*>("calendarToday")
+                      : nullptr;
+    ASSERT_TRUE(today);
+    EXPECT_EQ(today->text(), QStringLiteral("Hoje"));
+    today->click();
+    Settle();
+    EXPECT_EQ(start->Text(), DateToStr(Date()));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// Chooses the item of the context menu once it is up, or closes it; records what it offered.
+void answerMenu(const QString& item, QStringList& offered)
+{
+    QTimer::singleShot(0, [item, &offered] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        offered.clear();
+        for (QAction* a : menu->actions())
+            offered << a->text();
+        for (QAction* a : menu->actions())
+            if (a->text() == item) {
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+}
+
+TEST_F(QtMaskedEdit, ARightClickOrTheMenuKeysOnADateFieldOfferThePeriodsForBothFields)
+{
+    auto* start = Find<TDateEditPlus>("depDtPedIni");
+    auto* end = Find<TDateEditPlus>("depDtPedFin");
+    QStringList offered;
+    const TDateRange lastMonth = PresetRange(TDatePreset::MesPassado, Date());
+    answerMenu(QString::fromUtf8("Mês passado"), offered);
+    QTest::mouseClick(WidgetOf("depDtPedFin"), Qt::RightButton, {}, QPoint(4, 5));
+    Settle();
+    EXPECT_EQ(offered, (QStringList{"Hoje", "Ontem", "Esta semana", QString::fromUtf8("Este mês"),
+                                    QString::fromUtf8("Mês passado"), QString::fromUtf8("Últimos 30 dias"), "Este ano",
+                                    "Ano passado"}));
+    EXPECT_EQ(start->Text(), DateToStr(lastMonth.From));
+    EXPECT_EQ(end->Text(), DateToStr(lastMonth.To));
+    EXPECT_EQ(WidgetOf<QLineEdit>("depDtPedIni")->text().toStdString(), DateToStr(lastMonth.From));
+    EXPECT_EQ(form->ActiveControl(), end) << "the right click took the focus there";
+
+    for (auto [key, modifiers] : {std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)},
+                                  std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()}}) {
+        User::Clear(start);
+        answerMenu("Hoje", offered);
+        QTest::keyClick(WidgetOf("depDtPedFin"), key, modifiers);
+        Settle();
+        EXPECT_EQ(start->Text(), DateToStr(Date())) << key;
+        EXPECT_EQ(end->Text(), DateToStr(Date())) << key;
+    }
+    answerMenu("", offered); // closed: nothing changes
+    QTest::mouseClick(WidgetOf("depDtPedIni"), Qt::RightButton, {}, QPoint(4, 5));
+    Settle();
+    EXPECT_EQ(start->Text(), DateToStr(Date()));
 }
 
 } // namespace

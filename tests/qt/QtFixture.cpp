@@ -99,6 +99,14 @@ const char kTestForm[] = R"(object frmTeste: TForm
       AutoSize = False
       Caption = 'de'
     end
+    object lblAteVenda: TLabel
+      Left = 6
+      Top = 43
+      Width = 35
+      Height = 13
+      AutoSize = False
+      Caption = 'at'#233
+    end
   end
   object grbCliente: TGroupBox
     Left = 5
@@ -141,6 +149,7 @@ const char kTestForm[] = R"(object frmTeste: TForm
     Width = 243
     Height = 21
     Style = csDropDownList
+    Hint = 'Relat'#243'rio'
     Items.Strings = (
       'Padr'#227'o'
       'Resumo')
@@ -156,37 +165,6 @@ const char* const kNames[] = {"Silva", "Souza", "Ara\xFAjo", "Oliveira", "Pereir
 
 // Fontconfig keeps its configuration for the life of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
-TTestDateEdit::TTestDateEdit(TComponent* owner) : TMaskEdit(owner) { SetEditMask("!99/99/9999;1;_"); }
-
-AnsiString TTestDateEdit::WeekdayName() const
-{
-    static const char* const names[] = {"Domingo",
-                                        "Segunda",
-                                        "Ter\xE7"
-                                        "a",
-                                        "Quarta",
-                                        "Quinta",
-                                        "Sexta",
-                                        "S\xE1"
-                                        "bado"};
-    TDateTime d;
-    return TryStrToDate(EditText(), d) ? names[DayOfWeek(d) - 1] : "";
-}
-
-TColor TTestDateEdit::TextColor() const
-{
-    TDateTime d;
-    return TryStrToDate(EditText(), d) ? clBlue : EffectiveFont().Color();
-}
-
-void TTestDateEdit::SetDateFromCalendar(TDateTime date)
-{
-    ClearByUser();
-    for (char ch : DateToStr(date))
-        if (ch >= '0' && ch <= '9')
-            KeyPress(ch);
-}
 
 bool TTestRows::FetchMore(size_t count)
 {
@@ -256,7 +234,7 @@ TForm* QtBackendTest::ShowTestForm(const AnsiString& name)
     ReadComponentText(form, text, name + ".dfm");
     auto* group = Find<TGroupBox>("grbDataPedido");
     for (int i = 0; i < 2; ++i) {
-        auto* date = new TTestDateEdit(form);
+        auto* date = new TDateEditPlus(form);
         date->SetName(i == 0 ? "depDtPedIni" : "depDtPedFin");
         date->SetParent(group);
         date->SetBounds(41, i == 0 ? 15 : 39, 100, 21);

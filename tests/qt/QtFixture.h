@@ -1,8 +1,8 @@
 #pragma once
 // The application on the Qt backend under Qt's offscreen platform: a main window with an MDI
 // area, and a test form shaped like the report dialog (a branch panel, a client group, a date
-// group, a report chooser), built from a description plus two date edits made in code.
-#include "DateEditExtras.h"
+// group, a report chooser), built from a description plus the two date edits of the shared library, made in code.
+#include "Dateeditplus.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "Package.h"
@@ -15,19 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-// A date edit as the platform's users make one: a masked edit with the extras the backend shows.
-class TTestDateEdit : public TMaskEdit, public IDateEditExtras {
-public:
-    explicit TTestDateEdit(TComponent* owner);
-    AnsiString WeekdayName() const override;
-    TColor TextColor() const override;
-    TBitmap* ButtonBitmap() override { return &button_; }
-    void SetDateFromCalendar(TDateTime date) override;
-
-private:
-    TBitmap button_;
-};
 
 // Rows "K00000".."K<n-1>" with a name column; counts the source's reads and can fail on one.
 class TTestRows : public TRowSource {

@@ -129,6 +129,54 @@ TEST_F(KeyboardForm, AKeyTheControlLeavesIsTheShortcutOfAButtonThatLeavesTheFocu
     EXPECT_EQ(button->ShownHint(), "Visualizar (F5)|Visualiza o relat\xF3rio");
 }
 
+TEST_F(KeyboardForm, EnterMovesOnAsTabDoesWithTheExitChecksUnlessTurnedOff)
+{
+    edit->OnExit = [this](TObject*) {
+        log.push_back("exit edt");
+        if (edit->Text() == "x")
+            form->FocusControl(edit); // a check that keeps its field
+    };
+    log.clear();
+    EXPECT_TRUE(User::Key(edit, TKey::Enter));
+    EXPECT_EQ(log, (std::vector<AnsiString>{"exit edt", "enter rbtA"}));
+    User::Key(radios[0], TKey::Enter);
+    EXPECT_EQ(active(), "cbb");
+    User::Key(combo, TKey::Enter, ssShift); // not Enter alone
+    EXPECT_EQ(active(), "cbb");
+
+    User::Type(edit, "x");
+    User::Key(edit, TKey::Enter);
+    EXPECT_EQ(active(), "edt") << "the exit check kept the field, as with Tab";
+
+    Application->SetEnterMovesFocus(false);
+    User::Type(edit, "y");
+    log.clear();
+    EXPECT_FALSE(User::Key(edit, TKey::Enter));
+    EXPECT_EQ(active(), "edt");
+    EXPECT_TRUE(log.empty());
+    Application->SetEnterMovesFocus(true);
+}
+
+TEST_F(KeyboardForm, TheFieldFocusedWhenItsFormOpensOrIsActivatedAgainHasItsTextSelected)
+{
+    auto* other = new TForm(Application);
+    auto* field = new TEdit(other);
+    field->SetParent(other);
+    field->SetText("0001");
+    other->SetActiveControl(field);
+    other->Show();
+    EXPECT_EQ(field->SelLength(), 4u) << "at opening";
+    User::Type(field, "2");
+    EXPECT_EQ(field->Text(), "2");
+
+    edit->SetText("abc");
+    edit->SetSelection(3, 0);
+    form->BringToFront();
+    EXPECT_EQ(edit->SelLength(), 3u) << "activated again";
+    User::ClickAt(edit, 1); // a click inside the text places the caret as ever
+    EXPECT_EQ(edit->SelLength(), 0u);
+}
+
 TEST_F(KeyboardForm, TheComboBoxChoosesWithTheArrowsAndIgnoresTheWheel)
 {
     int changes = 0;

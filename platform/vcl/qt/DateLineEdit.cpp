@@ -5,6 +5,7 @@
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,8 +24,13 @@ public:
         calendar->setGridVisible(true);
         calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         layout->addWidget(calendar);
+        today = new QPushButton(QStringLiteral("Hoje"), this);
+        today->setObjectName(QStringLiteral("calendarToday"));
+        today->setFocusPolicy(Qt::TabFocus);
+        layout->addWidget(today, 0, Qt::AlignRight);
     }
     QCalendarWidget* calendar;
+    QPushButton* today;
 
 protected:
     // Some platforms let a popup take the activation; the field's window gets it back.
@@ -51,6 +57,8 @@ TDateLineEdit::TDateLineEdit(TCustomEdit& edit, IDateEditExtras& extras, TUserEv
     button_->setCursor(Qt::ArrowCursor);
     button_->setAutoRaise(true);
     button_->setToolTip(QStringLiteral("Calendário (F4)"));
+    button_->setAccessibleName(QStringLiteral("Calendário"));
+    button_->setAccessibleDescription(QStringLiteral("Calendário (F4)"));
     connect(button_, &QToolButton::clicked, this, [this] { openCalendar(); });
     SetButtonPicture();
     Redisplay();
@@ -137,6 +145,7 @@ void TDateLineEdit::ShowCalendar()
     }
     connect(popup->calendar, &QCalendarWidget::clicked, this, [this](const QDate& d) { choose(d); });
     connect(popup->calendar, &QCalendarWidget::activated, this, [this](const QDate& d) { choose(d); });
+    connect(popup->today, &QPushButton::clicked, this, [this] { choose(QDate::currentDate()); });
     popup_ = popup;
     popup->adjustSize();
     popup->move(mapToGlobal(QPoint(0, height())));

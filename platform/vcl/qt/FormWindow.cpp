@@ -220,6 +220,12 @@ void TFormWindow::FocusActiveControl()
         target = client_;
     if (QApplication::focusWidget() != target)
         target->setFocus(Qt::OtherFocusReason);
+    // The field left shows no selection any more, even where Qt's own focus never reached it
+    // (the window not active yet).
+    if (focusTarget_ && focusTarget_ != target)
+        if (auto* left = dynamic_cast<TMaskedLineEdit*>(focusTarget_.data()))
+            left->Redisplay();
+    focusTarget_ = target;
     showFocusFrame(target == client_ ? nullptr : target);
 }
 
@@ -328,12 +334,16 @@ bool TFormWindow::filterFrame(QEvent* event)
     }
 }
 
-// The primary button goes to the control; the others do nothing here.
+// The primary button goes to the control, the secondary opens its context menu; the others do
+// nothing here.
 bool TFormWindow::mousePress(TControl& control, QEvent* event)
 {
-    if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton || !Application)
-        return true;
+    const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
     TControl* c = &control;
+    if (button == Qt::RightButton && event->type() == QEvent::MouseButtonPress && Application)
+        RunUserEvent([c] { User::ContextMenu(c); });
+    if (button != Qt::LeftButton || !Application)
+        return true;
     bool widgetToo = false;
     // Qt's focus follows only a press that moved the controls' focus: pulled back on every press,
     // it would stay behind a dialog that the press of a button is about to open.

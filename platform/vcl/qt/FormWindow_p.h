@@ -66,6 +66,7 @@ private:
     TControl* pressed_ = nullptr; // the control the primary button went down on
     bool pressSeen_ = false;      // ... and whether its widget saw the press
     QPointer<QWidget> focusFrame_;
+    QPointer<QWidget> focusTarget_; // the widget FocusActiveControl last put the focus on
     bool destroyed_ = false;
     bool titleHeld_ = false; // the title waits until the window is first shown
 };

@@ -8,10 +8,13 @@ class QTextBrowser;
 class THelpWindow : public QWidget {
 public:
     explicit THelpWindow(QWidget* parent = nullptr);
-    // The page (a local HTML file) comes up in the window, which is shown and raised.
-    void ShowPage(const QString& path);
+    // The page (a local HTML file) comes up in the window, which is shown and raised. A window not
+    // yet on screen opens centred over `over` (the main window), inside the screen's free area.
+    void ShowPage(const QString& path, const QWidget* over = nullptr);
     QTextBrowser* Browser() const { return browser_; }
 
 private:
+    void placeOver(const QWidget* over);
+
     QTextBrowser* browser_;
 };

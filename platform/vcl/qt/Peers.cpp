@@ -37,15 +37,43 @@ QString buttonText(const AnsiString& caption)
     return captionText(caption).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-// A grey that still reads, at 4.5:1 or better, on the background: a disabled control looks
-// disabled but its text stays legible (the branch name is shown in a disabled field).
-QColor readableDisabledText(const QColor& background)
+// WCAG's relative luminance and contrast ratio.
+double luminance(const QColor& c)
 {
-    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    const double luminance = 0.2126 * linear(background.redF()) + 0.7152 * linear(background.greenF()) +
-                             0.0722 * linear(background.blueF());
-    return luminance > 0.4 ? QColor(0x5A, 0x5A, 0x5A) : QColor(0xA8, 0xA8, 0xA8);
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
 }
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+QColor ReadableDisabledText(const QColor& background)
+{
+    // The grey nearest the background that still reads at 4.5:1 (with a little to spare for
+    // rounding): a disabled control looks disabled, but its text stays legible (the branch name
+    // is shown in a disabled field). Solved from the luminance rather than searched: every widget
+    // asks for it several times while the window is built.
+    constexpr double kWanted = 4.6;
+    const double lb = luminance(background);
+    const bool light = lb > 0.18;
+    const double wanted = light ? (lb + 0.05) / kWanted - 0.05 : kWanted * (lb + 0.05) - 0.05;
+    if (wanted <= 0 || wanted >= 1)
+        return light ? QColor(Qt::black) : QColor(Qt::white);
+    const double srgb = wanted <= 0.0031308 ? 12.92 * wanted : 1.055 * std::pow(wanted, 1 / 2.4) - 0.055;
+    int level = light ? std::min(0x80, static_cast<int>(std::floor(srgb * 255)))
+                      : std::max(0x80, static_cast<int>(std::ceil(srgb * 255)));
+    const int step = light ? -1 : 1;
+    while (level > 0 && level < 255 && contrast(QColor(level, level, level), background) < kWanted)
+        level += step;
+    return QColor(level, level, level);
+}
+
+namespace {
 
 constexpr TChange kEveryChange[] = {TChange::Font,  TChange::Color,   TChange::Bounds, TChange::Text,
                                     TChange::Hint,  TChange::Checked, TChange::Items,  TChange::Glyph,
@@ -104,8 +132,11 @@ protected:
     QColor inputTextColour() const override { return dateEdit_->TextColour(); }
     void apply(TChange what) override
     {
-        if (what == TChange::Hint)
+        if (what == TChange::Hint) {
+            if (!applyingAll_)
+                applyAccessibleText();
             return dateEdit_->SetHint(HintText(control_.ShownHint()));
+        }
         if (what == TChange::Glyph)
             return dateEdit_->SetButtonPicture();
         if (what == TChange::DropDown)
@@ -122,7 +153,10 @@ public:
     TRadioPeer(TRadioButton& radio, QRadioButton* widget, TFormWindow& window)
         : TQtPeer(radio, widget, window), radio_(radio), view_(widget)
     {
-        widget->setAutoExclusive(false); // the controls keep one button checked per parent
+        // Exclusive as the controls keep them (one checked per parent), which is also what makes
+        // a screen reader call them radio buttons; the widget never checks itself, since the
+        // controls take every press and key.
+        widget->setAutoExclusive(true);
     }
 
 protected:
@@ -131,8 +165,12 @@ protected:
         TQtPeer::apply(what);
         if (what == TChange::Text)
             view_->setText(buttonText(radio_.Caption()));
-        if (what == TChange::Checked)
+        if (what == TChange::Checked && view_->isChecked() != radio_.Checked()) {
+            // An exclusive button refuses to be unchecked by itself: the controls may leave none.
+            view_->setAutoExclusive(false);
             view_->setChecked(radio_.Checked());
+            view_->setAutoExclusive(true);
+        }
     }
 
 private:
@@ -350,8 +388,12 @@ void TQtPeer::Changed(TChange what)
 
 void TQtPeer::ApplyAll()
 {
+    applyingAll_ = true;
     for (TChange what : kEveryChange)
         Changed(what);
+    applyingAll_ = false;
+    if (widget_)
+        applyAccessibleText();
 }
 
 void TQtPeer::apply(TChange what)
@@ -381,9 +423,24 @@ void TQtPeer::apply(TChange what)
     case TChange::Hint:
         if (const QString tip = HintText(control_.ShownHint()); widget_->toolTip() != tip)
             widget_->setToolTip(tip);
+        if (!applyingAll_)
+            applyAccessibleText();
+        break;
+    case TChange::Text:
+        if (!applyingAll_ && !dynamic_cast<TCustomEdit*>(&control_)) // an edit's name is its label's
+            applyAccessibleText();
         break;
     default: break;
     }
+}
+
+void TQtPeer::applyAccessibleText()
+{
+    if (const QString name = ToQString(AccessibleName(control_)); widget_->accessibleName() != name)
+        widget_->setAccessibleName(name);
+    if (const QString description = ToQString(AccessibleDescription(control_));
+        widget_->accessibleDescription() != description)
+        widget_->setAccessibleDescription(description);
 }
 
 QColor TQtPeer::inputTextColour() const { return ToQColor(control_.EffectiveFont().Color()); }
@@ -393,7 +450,7 @@ void TQtPeer::applyColours()
     const QColor background = ToQColor(control_.Color());
     const QColor text = ToQColor(control_.EffectiveFont().Color());
     const QColor inputText = inputTextColour();
-    const QColor disabledText = readableDisabledText(background);
+    const QColor disabledText = ReadableDisabledText(background);
     // Every state's background and text; typed text may have a colour of its own.
     const auto visitWanted = [&](auto&& visit) {
         for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

@@ -27,13 +27,19 @@ protected:
     // The control's colour and its font's on the widget, set only where they differ from what it
     // shows already.
     void applyColours();
+    // The control's accessible name and description on the widget.
+    void applyAccessibleText();
     // The colour of typed text: the font's, unless the control says otherwise.
     virtual QColor inputTextColour() const;
 
     TControl& control_;
     QPointer<QWidget> widget_;
     TFormWindow& window_;
+    bool applyingAll_ = false; // ApplyAll sets the accessible texts once, at its end
 };
+
+// The grey that disabled text is drawn in on the background: at least 4.5:1 against it.
+QColor ReadableDisabledText(const QColor& background);
 
 // Makes the widget of a control inside parentWidget, with its peer; null for a control that
 // shows nothing here (a graphic control of a kind the backend does not know).

@@ -221,11 +221,11 @@ void TQtBackend::CursorChanged(int cursor)
 void TQtBackend::ShowHelp(const THelpRequest& request)
 {
     if (!helpWindow_) {
-        // Its own window, not a child of the main one, so that it can stand beside it.
+        // Its own window, not a child of the main one, so that it can be moved beside it.
         helpWindow_ = new THelpWindow;
         helpWindow_->setAttribute(Qt::WA_QuitOnClose, false);
     }
-    helpWindow_->ShowPage(QString::fromStdString(request.Page));
+    helpWindow_->ShowPage(QString::fromStdString(request.Page), mdiArea_ ? mdiArea_->window() : dialogParent());
 }
 
 QWidget* TQtBackend::dialogParent() const

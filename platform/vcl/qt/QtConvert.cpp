@@ -71,7 +71,8 @@ std::optional<TShortCut> ToShortCut(const QKeyEvent& event)
                                                  {Qt::Key_Down, TKey::Down},
                                                  {Qt::Key_PageUp, TKey::PageUp},
                                                  {Qt::Key_PageDown, TKey::PageDown},
-                                                 {Qt::Key_Space, TKey::Space}};
+                                                 {Qt::Key_Space, TKey::Space},
+                                                 {Qt::Key_Menu, TKey::Apps}};
     const int key = event.key();
     if (key == Qt::Key_Backtab)
         return TShortCut{TKey::Tab, shift | ssShift};
