@@ -53,6 +53,7 @@ HostSession::HostSession(const HostSettings& settings, TWidgetBackend& backend, 
     : scope_(std::make_unique<TApplicationScope>(backend))
 {
     Application->Title = "Pedidos";
+    Application->SetEnterMovesFocus(settings.EnterMovesFocus);
     if (log)
         Application->OnLog = [log](const AnsiString& text, const AnsiString& detail) {
             log(QString::fromStdString(AnsiToUtf8(text)), QString::fromStdString(AnsiToUtf8(detail)));

@@ -1,6 +1,8 @@
 #include "AppFixture.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 
@@ -161,6 +163,21 @@ TEST_F(PedhostTest, F1ShowsTheDialogsHelpPageAndEscClosesTheDialog)
     EXPECT_EQ(QFileInfo(help["page"].toString()).canonicalFilePath(),
               QFileInfo(PED_SOURCE_DIR "/data/help/PEDHelp/12203400.html").canonicalFilePath());
     EXPECT_EQ(events[1]["boIdCriado"], QJsonValue(false)); // closed through the close box's path
+}
+
+// The setting turns Enter back into a key the field ignores: the focus stays, no check runs.
+TEST_F(PedhostTest, EnterMovesFocusOffLeavesTheFocusWhereItIs)
+{
+    ASSERT_TRUE(QDir().mkpath(PathOf("config/ped03400")));
+    QFile ini(PathOf("config/ped03400/pedhost.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Interface]\nEnterMovesFocus=false\n");
+    ini.close();
+    const HostRun run = RunScript("open\nkey medCdFilial Enter\nstate\n");
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const std::vector<QJsonObject> events = run.Events();
+    ASSERT_EQ(events.size(), 1u) << run.Out.toStdString();
+    EXPECT_EQ(events[0]["focus"].toString(), "medCdFilial");
 }
 
 } // namespace
