@@ -9,6 +9,7 @@
 #include "DbCommand.h"
 #include "HeadlessBackend.h"
 #include "HostSession.h"
+#include "Log.h"
 #include "MainWindow.h"
 #include "MessageDialogs.h"
 #include "QtBackend.h"
@@ -125,6 +126,15 @@ int runWindow(const HostSettings& settings, bool openAtStart)
     MainWindow window;
     TQtBackend backend(window.Area());
     backend.OnStatus = [&window](const QString& text) { window.statusBar()->showMessage(text); };
+    // What the layers log (a report definition that cannot be read, a driver's text) is also
+    // said in the status bar.
+    struct SinkRestore {
+        TLogSink previous;
+        ~SinkRestore() { SetLogSink(std::move(previous)); } // before the window goes
+    } restore{SetLogSink([&window](TLogLevel, std::string_view utf8) {
+        std::cerr << "pedhost: " << utf8 << "\n";
+        window.statusBar()->showMessage(QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())));
+    })};
     std::unique_ptr<HostSession> session;
     try {
         session = std::make_unique<HostSession>(settings, backend,

@@ -11,7 +11,7 @@ void TfrmDadosGerRel::FillReportNames(const AnsiString& choosePath)
 {
     TReportListing listing = ListReportDefinitions(ReportDirectory(), ReportCode());
     definitions_ = std::move(listing.Definitions);
-    showNewFaults(listing.Faults);
+    // A definition that cannot be read stays out of the list; the kit names it on the log.
     TStrings* items = cbbReportNames->Items();
     items->Clear();
     int chosen = definitions_.empty() ? -1 : 0;
@@ -22,17 +22,6 @@ void TfrmDadosGerRel::FillReportNames(const AnsiString& choosePath)
     }
     cbbReportNames->ItemsChanged();
     cbbReportNames->SetItemIndex(chosen);
-}
-
-// A definition that cannot be read is named once a session, not at every activation of the form.
-void TfrmDadosGerRel::showNewFaults(const std::vector<AnsiString>& faults)
-{
-    for (const AnsiString& fault : faults) {
-        if (std::find(shownFaults_.begin(), shownFaults_.end(), fault) != shownFaults_.end())
-            continue;
-        shownFaults_.push_back(fault);
-        MensErro(msgMensagens->Msg("Rel_Ilegivel") + "\n\n" + fault, false);
-    }
 }
 
 AnsiString TfrmDadosGerRel::ChosenDefinition() const

@@ -69,9 +69,7 @@ private:
     AnsiString requireChosen() const;
     void editDefinition(const AnsiString& path);
     void newReport(bool basedOnChosen);
-    void showNewFaults(const std::vector<AnsiString>& faults);
 
     std::vector<TReportDefinitionInfo> definitions_;
-    std::vector<AnsiString> shownFaults_;
     bool namesFreshFromCreate_ = false;
 };

@@ -32,6 +32,24 @@ protected:
     }
 };
 
+// A broken definition beside the good one is named on standard error; the good one still runs.
+TEST_F(BatchReportTest, ABrokenDefinitionBesideTheReportIsNamedAndTheReportRuns)
+{
+    const QString reports = PathOf("reports");
+    ASSERT_TRUE(QDir().mkpath(reports));
+    ASSERT_TRUE(QFile::copy(ReportDirectory() + "/Ped03400.rpt", reports + "/Ped03400.rpt"));
+    QFile broken(reports + "/Quebrado.rpt");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("[Report ]\nCode = Ped03400\n");
+    broken.close();
+    const QString out = PathOf("r.csv");
+    const HostRun run = Run({"report", "--db", DatabasePath(), "--reports", reports, "--branch", "2", "--from",
+                             "01/01/2026", "--to", "30/11/2026", "--out", out});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(out));
+    EXPECT_TRUE(run.Err.contains("Quebrado.rpt")) << run.Err.toStdString();
+}
+
 TEST_F(BatchReportTest, APdfHoldsTheBranchThePeriodAndTheReportRows)
 {
     const QString out = PathOf("r.pdf");

@@ -101,7 +101,8 @@ TEST_F(Dadosgerrel, TheDerivedFormCreateRunsWithTheBaseOneInside)
     EXPECT_EQ(form->cbbReportNames->Text(), "Beta");
 }
 
-TEST_F(Dadosgerrel, ADefinitionThatCannotBeReadIsNamedOnceBesideTheList)
+// The kit names it on the log; the form stays quiet, so a batch run of the others goes on.
+TEST_F(Dadosgerrel, ADefinitionThatCannotBeReadIsLeftOutWithoutAMessage)
 {
     WriteDefinition("a.rpt", "Tst01", "Alfa");
     const AnsiString bad = ReportFolder() + "/b.rpt";
@@ -110,16 +111,11 @@ TEST_F(Dadosgerrel, ADefinitionThatCannotBeReadIsNamedOnceBesideTheList)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[Report ]\nCode = Tst01\nTitle = Beta\n");
     }
-    backend_.Queue(TAnswer::MakeOk());
     TfrmTeste* form = CreateTestForm();
-    const AnsiString shown = "A defini\xE7\xE3o de relat\xF3rio abaixo n\xE3o p\xF4"
-                             "de ser lida e ficou fora da lista. "
-                             "Corrija o arquivo ou retire-o do diret\xF3rio.\n\n" +
-                             bad + ", line 1: section heading [Report ] has a blank too many; write [Report]";
-    EXPECT_EQ(backend_.Messages(), std::vector<AnsiString>{shown});
+    EXPECT_TRUE(backend_.Messages().empty());
     EXPECT_EQ(items(form->cbbReportNames), std::vector<AnsiString>{"Alfa"});
     form->FormActivate(form);
-    EXPECT_EQ(backend_.Messages().size(), 1u);
+    EXPECT_TRUE(backend_.Messages().empty());
 }
 
 TEST_F(Dadosgerrel, NoDefinitionShowsArqRelErrAndTheFormStaysOpen)
