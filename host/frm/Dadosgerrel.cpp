@@ -2,6 +2,7 @@
 
 #include "ClassBuilder.h"
 #include "Consiste.h"
+#include "Pesqlista.h"
 
 #include <algorithm>
 
@@ -41,6 +42,7 @@ AnsiString TfrmDadosGerRel::requireChosen() const
 
 void TfrmDadosGerRel::FormCreate(TObject*)
 {
+    rpddPadrao->FailureWording = ListRoutineFailure; // a report's list routines fail as the picker's do
     FillReportNames("");
     namesFreshFromCreate_ = true;
     if (definitions_.empty())

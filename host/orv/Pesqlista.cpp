@@ -4,6 +4,7 @@
 #include "Consiste.h"
 #include "DataSetRows.h"
 #include "Forms.h"
+#include "Log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -77,7 +78,7 @@ std::optional<AnsiString> ListRoutineFailure(const AnsiString& databaseText)
                   "a ao administrador que as instale com o arquivo "
                   "data/firebird-routines.sql do programa.";
     if (message)
-        std::fprintf(stderr, "%s\n", AnsiToUtf8(databaseText).c_str());
+        LogError(AnsiToUtf8(databaseText));
     return message;
 }
 

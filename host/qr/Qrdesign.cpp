@@ -151,7 +151,8 @@ std::unique_ptr<TReportJob> TReportDesignerDialog::Start(const AnsiString& defin
             BeforeGetQueryParams(params, flag);
         savedStem_ = ReportFileStem(code, *params);
     };
-    std::unique_ptr<TReportRun> run = TReportRun::Start(std::move(definition), connections, std::move(readOnly), event);
+    std::unique_ptr<TReportRun> run = TReportRun::Start(std::move(definition), connections, std::move(readOnly), event,
+                                                        FailureWording);
     if (!run)
         Abort();
     return run;

@@ -36,6 +36,9 @@ public:
     void SetSaveDialog(TSaveDialog* d);
 
     TBeforeGetQueryParamsEvent BeforeGetQueryParams;
+    // Words a failure of the report's query in the user's terms (the client-list routines', say);
+    // nullopt, or unset, leaves the kit's own wording.
+    std::function<std::optional<AnsiString>(const AnsiString& databaseText)> FailureWording;
 
     // Loads the definition, builds the parameter list from the markers of the query text chosen
     // for the connected database (each name once, in order of first appearance), raises
