@@ -374,10 +374,12 @@ void TApplication::HandleException(const std::exception& e)
     if (dynamic_cast<const EAbort*>(&e))
         return;
     const auto* failure = dynamic_cast<const Exception*>(&e);
+    // Our exceptions hold code page 1252; the library's and the system's texts are UTF-8.
+    const AnsiString text = failure ? failure->Message() : Utf8ToAnsi(e.what());
     const AnsiString detail = failure ? failure->Detail() : AnsiString();
     if (OnLog)
-        OnLog(e.what(), detail);
-    backend_.ShowFailure(e.what(), detail);
+        OnLog(text, detail);
+    backend_.ShowFailure(text, detail);
 }
 
 void TApplication::LogCurrentFailure() const
@@ -389,7 +391,7 @@ void TApplication::LogCurrentFailure() const
     } catch (const Exception& e) {
         OnLog(e.Message(), e.Detail());
     } catch (const std::exception& e) {
-        OnLog(e.what(), "");
+        OnLog(Utf8ToAnsi(e.what()), "");
     } catch (...) {
         OnLog("Falha de tipo desconhecido.", "");
     }

@@ -3,6 +3,8 @@
 #include "UserInput.h"
 #include "VclFixture.h"
 
+#include <stdexcept>
+
 namespace {
 
 // A form with three edits in a row and a speed button, built in code; each edit logs its events.
@@ -145,6 +147,14 @@ TEST_F(FocusForm, DispatchShowsOrdinaryErrorsAndSwallowsTheAbort)
     Application->Dispatch([] { Abort(); });
     EXPECT_EQ(backend.Messages(), (std::vector<AnsiString>{"connection lost"}));
     EXPECT_THROW(Application->Dispatch([] { throw EDatabaseError("again"); }), EBackendFailure); // no answer
+}
+
+// A library's or the system's text is UTF-8: shown in the code page, accents whole.
+TEST_F(FocusForm, AForeignExceptionsUtf8TextIsShownInTheCodePage)
+{
+    backend.Queue(TAnswer::MakeOk());
+    Application->Dispatch([] { throw std::runtime_error("nenhuma resposta na fila para a sele\xC3\xA7\xC3\xA3o"); });
+    EXPECT_EQ(backend.Messages(), (std::vector<AnsiString>{"nenhuma resposta na fila para a sele\xE7\xE3o"}));
 }
 
 TEST_F(FocusForm, TypedTextReachesTheFocusedEditAndRaisesOnChange)
