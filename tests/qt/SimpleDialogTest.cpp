@@ -3,13 +3,16 @@
 #include "QtFixture.h"
 #include "ReportEditDialog.h"
 
+#include <QAbstractProxyModel>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -86,6 +89,34 @@ TEST_F(QtBackendTest, TheSaveNamesExtensionDecidesWhenKnownElseTheChosenTypeAdds
     EXPECT_EQ(backend->SaveFileName({"Salvar", "", {{"PDF", "pdf"}}}), std::nullopt);
 }
 
+// The file list's dates are Brazilian whatever the system's locale.
+TEST_F(QtBackendTest, TheSaveDialogListsDatesInPortuguese)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile old(dir.filePath("antigo.pdf"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    const QDateTime when(QDate(2026, 3, 7), QTime(9, 5));
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite) && old.setFileTime(when, QFileDevice::FileModificationTime));
+    old.close();
+    QString shown;
+    backend->OnDialogShown = [&](QDialog& dialog) {
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
+        files.setDirectory(dir.path());
+        QAbstractProxyModel* model = files.proxyModel();
+        ASSERT_NE(model, nullptr);
+        auto* source = qobject_cast<QFileSystemModel*>(model->sourceModel());
+        ASSERT_NE(source, nullptr);
+        QTRY_VERIFY(source->index(dir.filePath("antigo.pdf")).isValid() &&
+                    !model->mapFromSource(source->index(dir.filePath("antigo.pdf"), 3)).data().toString().isEmpty());
+        shown = model->mapFromSource(source->index(dir.filePath("antigo.pdf"), 3)).data().toString();
+        dialog.reject();
+    };
+    backend->SaveFileName({"Salvar", "", {{"PDF", "pdf"}}});
+    EXPECT_EQ(shown, QStringLiteral("07/03/2026 09:05"));
+}
+
 TEST_F(QtBackendTest, EditingAReportGivesBackTheChangedTextWithItsLineBreaksAndShowsThePreview)
 {
     TReportDocument preview;
@@ -109,17 +140,17 @@ TEST_F(QtBackendTest, EditingAReportGivesBackTheChangedTextWithItsLineBreaksAndS
         editor.Editor()->setPlainText(QStringLiteral("TITLE=Relatório\nSQL=SELECT 2\n"));
         editor.accept();
     };
-    EXPECT_TRUE(backend->EditReport(request));
+    EXPECT_TRUE(backend->Viewer().EditReport(request));
     EXPECT_EQ(previewed, QStringLiteral("Página 1 de 2"));
     EXPECT_EQ(request.DefinitionText, "TITLE=Relat\xF3rio\r\nSQL=SELECT 2\r\n");
 
     backend->OnDialogShown = [](QDialog& dialog) { dialog.accept(); }; // saved unchanged
-    EXPECT_FALSE(backend->EditReport(request));
+    EXPECT_FALSE(backend->Viewer().EditReport(request));
     backend->OnDialogShown = [](QDialog& dialog) {
         dynamic_cast<TReportEditDialog&>(dialog).Editor()->setPlainText("lost");
         dialog.reject();
     };
-    EXPECT_FALSE(backend->EditReport(request));
+    EXPECT_FALSE(backend->Viewer().EditReport(request));
     EXPECT_EQ(request.DefinitionText, "TITLE=Relat\xF3rio\r\nSQL=SELECT 2\r\n");
 }
 

@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -58,6 +61,24 @@ QString SaveNameForType(const QString& path, const QString& extension, const QSt
 
 namespace {
 QString lastSaveFolder; // for the session: where the user saved last
+
+// The file list's dates in Brazilian Portuguese, whatever the system's locale: Qt formats that
+// column with the system's.
+class BrazilianDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == kModifiedColumn)
+            if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel()))
+                return QLocale(QLocale::Portuguese, QLocale::Brazil)
+                    .toString(files->lastModified(mapToSource(index)), QStringLiteral("dd/MM/yyyy HH:mm"));
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    static constexpr int kModifiedColumn = 3;
+};
 } // namespace
 
 QString SaveFolder()
@@ -88,6 +109,8 @@ TSaveFileDialog::TSaveFileDialog(const TSaveRequest& request, QWidget* parent)
     d.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
     d.setLabelText(QFileDialog::FileName, QStringLiteral("Nome:"));
     d.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo:"));
+    d.setOption(QFileDialog::DontUseNativeDialog); // our own list, so its dates can be ours
+    d.setProxyModel(new BrazilianDates(&d));
     d.setDirectory(SaveFolder());
     if (!request.DefaultName.empty())
         d.selectFile(QString::fromStdString(request.DefaultName));

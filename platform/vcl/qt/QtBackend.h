@@ -83,8 +83,6 @@ public:
 
     TReportViewer* ReportViewer() override { return viewer_.get(); }
     TQtReportViewer& Viewer() { return *viewer_; }
-    // The viewer's report editor, for callers that hold the backend.
-    bool EditReport(TReportEditRequest& request) { return viewer_->EditReport(request); }
 
 private:
     friend class TFormWindow;
