@@ -340,11 +340,11 @@ void PrintDocument(QPrinter& printer, const TReportDocument& document)
     if (from <= 0 || to <= 0)
         from = 1, to = count;
     from = std::clamp(from, 1, count), to = std::clamp(to, from, count);
-    const double dotsPerMm = printer.resolution() / 25.4;
+    TReportPagePainter pages(printer.resolution() / 25.4); // each text shaped once for the job
     for (int page = from; page <= to; ++page) {
         if (page > from)
             printer.newPage();
-        PaintReportPage(painter, document, static_cast<size_t>(page - 1), dotsPerMm);
+        pages.Paint(painter, document, static_cast<size_t>(page - 1));
     }
     painter.end();
 }
