@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
-// What the reader's thread and the data set share.
+// What the reader's thread and the data set share: a reader left to end on its own keeps it.
 struct TDataSet::TBackgroundRead {
     explicit TBackgroundRead(std::unique_ptr<TRowReader> r) : reader(std::move(r)) {}
 
@@ -29,6 +30,8 @@ struct TDataSet::TBackgroundRead {
 
 namespace {
 constexpr size_t kWaitBatch = 4096;
+// How long closing waits for a cancelled reader before leaving it to end on its own.
+constexpr auto kReaderStopWait = std::chrono::milliseconds(500);
 } // namespace
 
 // On the reader's thread.
@@ -206,8 +209,8 @@ void TDataSet::OpenInBackground()
     allFetched_ = false;
     current_ = 0;
     eof_ = false;
-    reader_ = std::make_unique<TBackgroundRead>(std::move(reader));
-    reader_->thread = std::thread([read = reader_.get()] { read->Run(); });
+    reader_ = std::make_shared<TBackgroundRead>(std::move(reader));
+    reader_->thread = std::thread([read = reader_] { read->Run(); });
     active_ = true;
 }
 
@@ -292,14 +295,21 @@ void TDataSet::stopReader()
 {
     if (!reader_)
         return;
-    reader_->stop = true;
+    const std::shared_ptr<TBackgroundRead> read = std::move(reader_);
+    read->stop = true;
+    bool ended = false;
     {
-        std::lock_guard<std::mutex> lock(reader_->mutex);
-        if (reader_->reader)
-            reader_->reader->Cancel();
+        std::unique_lock<std::mutex> lock(read->mutex);
+        if (read->reader)
+            read->reader->Cancel();
+        ended = read->changed.wait_for(lock, kReaderStopWait, [&] { return read->done; });
     }
-    reader_->thread.join();
-    reader_.reset();
+    // A reader the database holds up (a server that stopped answering) ends on its own later,
+    // with what it shares with us; the window does not wait for it.
+    if (ended)
+        read->thread.join();
+    else
+        read->thread.detach();
 }
 
 void TDataSet::Close()

@@ -94,7 +94,8 @@ public:
     bool Arriving() const;
     // The rows had without waiting: those fetched and those arrived.
     size_t ReadyRows() const;
-    // Closing stops a reader under way.
+    // Closing cancels a reader under way and returns once it has ended, or after half a second
+    // at most: a reader still held up then ends on its own.
     void Close();
     bool IsEmpty();
     void First();
@@ -154,7 +155,7 @@ private:
     std::vector<AnsiString> columns_;
     bool fieldsBound_ = false;
     TPackedRows rows_;
-    std::unique_ptr<TBackgroundRead> reader_;
+    std::shared_ptr<TBackgroundRead> reader_;
     std::vector<TValue> scratch_; // the row being fetched, reused
     size_t current_ = 0;
     bool eof_ = true;

@@ -13,7 +13,7 @@ TEST_F(OrvTest, TheDataModuleConnectsExactlyOnePathAndIsAGlobalModule)
         TSqlDialect dialect;
     };
     for (const Case c :
-         {Case{DatabaseKind::Firebird, true, sdInterBase}, Case{DatabaseKind::SQLite, false, sdGeneric}}) {
+         {Case{DatabaseKind::Firebird, true, sdInterBase}, Case{DatabaseKind::SQLite, false, sdOracle}}) {
         TdtmDBGeral* module = ConnectSample(c.kind);
         EXPECT_EQ(dtmDBGeral, module);
         EXPECT_EQ(FindGlobalModule("dtmDBGeral"), module);
@@ -99,7 +99,7 @@ TEST(Dialect, LearnedFromTheDriverOrTheDatabasesOwnName)
 {
     EXPECT_EQ(DialectOfDriver("QIBASE"), sdInterBase);
     EXPECT_EQ(DialectOfDriver("QOCI"), sdOracle);
-    EXPECT_EQ(DialectOfDriver("QSQLITE"), sdGeneric);
+    EXPECT_EQ(DialectOfDriver("QSQLITE"), sdOracle);
     EXPECT_EQ(DialectOfDriver("QODBC"), sdGeneric);
     struct Case {
         const char* name;

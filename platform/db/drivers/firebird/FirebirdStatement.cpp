@@ -1,6 +1,7 @@
 #include "FirebirdStatement_p.h"
 
 #include "Exceptions.h"
+#include "FirebirdDeadline_p.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -64,6 +65,20 @@ std::string asText(const TValue& value, short markerType)
     return std::visit(Visitor{markerType}, value);
 }
 
+// Runs one operation on the transaction's attachment within its time limit: one that ran out
+// fails as such, whatever the engine said when its attachment was cut.
+template <typename F> auto bounded(TFirebirdTransaction& transaction, F operation)
+{
+    TFirebirdDeadline deadline(*transaction.Database(), transaction.Timeout());
+    try {
+        return operation();
+    } catch (const EDatabaseError&) {
+        if (deadline.Expired())
+            throw EDatabaseError(FirebirdTimeoutText(transaction.Timeout()));
+        throw;
+    }
+}
+
 } // namespace
 
 AnsiString FirebirdStatusText(const ISC_STATUS* status)
@@ -113,6 +128,7 @@ isc_db_handle FirebirdHandle(const QSqlDatabase& database, const AnsiString& con
 TFirebirdTransaction::~TFirebirdTransaction()
 {
     if (handle_) {
+        TFirebirdDeadline deadline(database_, timeout_);
         ISC_STATUS_ARRAY status;
         isc_commit_transaction(status, &handle_); // it only read
     }
@@ -139,7 +155,7 @@ TFirebirdStatement::TFirebirdStatement(TFirebirdTransaction& transaction, const 
     : transaction_(&transaction)
 {
     try {
-        prepare(sql);
+        bounded(transaction, [&] { prepare(sql); });
     } catch (...) {
         Release();
         throw;
@@ -174,6 +190,16 @@ void TFirebirdStatement::prepare(const AnsiString& sql)
 }
 
 std::vector<AnsiString> TFirebirdStatement::Execute(const std::vector<TValue>& values)
+{
+    return bounded(*transaction_, [&] { return execute(values); });
+}
+
+bool TFirebirdStatement::Fetch(std::vector<TValue>& row)
+{
+    return bounded(*transaction_, [&] { return fetch(row); });
+}
+
+std::vector<AnsiString> TFirebirdStatement::execute(const std::vector<TValue>& values)
 {
     if (!statement_)
         throw EDatabaseError("the connection was closed");
@@ -216,7 +242,7 @@ std::vector<AnsiString> TFirebirdStatement::Execute(const std::vector<TValue>& v
     return columns_;
 }
 
-bool TFirebirdStatement::Fetch(std::vector<TValue>& row)
+bool TFirebirdStatement::fetch(std::vector<TValue>& row)
 {
     if (!cursorOpen_)
         return false;
