@@ -95,6 +95,25 @@ TEST_F(OrvTest, DisconnectingClosesTheQueriesAndAClosedConnectionIsNamed)
     EXPECT_EQ(Rows(*query, {"CDFILIAL"}).size(), 4u);
 }
 
+// The engine's own probe: a database replaced under the open connection by an empty file
+// cannot be read; a sound one can.
+TEST_F(OrvTest, CanBeReadTellsASoundDatabaseFromOneEmptiedUnderTheConnection)
+{
+    for (DatabaseKind kind : {DatabaseKind::Firebird, DatabaseKind::SQLite}) {
+        TdtmDBGeral* module = ConnectSample(kind);
+        TCustomConnection* used = kind == DatabaseKind::Firebird ? static_cast<TCustomConnection*>(module->dtbGeral)
+                                                                 : module->adcGeral;
+        EXPECT_TRUE(used->CanBeRead()) << (kind == DatabaseKind::Firebird ? "Firebird" : "SQLite");
+        delete module;
+    }
+    const DatabaseSettings settings = SampleDatabase(DatabaseKind::SQLite, "emptied");
+    TdtmDBGeral* module = CreateDataModule(settings);
+    QFile file(settings.Path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+    EXPECT_FALSE(module->adcGeral->CanBeRead());
+}
+
 TEST(Dialect, LearnedFromTheDriverOrTheDatabasesOwnName)
 {
     EXPECT_EQ(DialectOfDriver("QIBASE"), sdInterBase);

@@ -214,6 +214,22 @@ TEST_P(OrvKindTest, ADatabaseErrorNamesTheQueryAndGivesTheDatabasesMessage)
     EXPECT_FALSE(query->Active());
 }
 
+// The host's one way to the current branch's name, on either path.
+TEST_P(OrvKindTest, BranchNameReadsTheNameOfAKnownCodeAndNothingForAnUnknownOne)
+{
+    TdtmDBGeral* module = ConnectSample(GetParam());
+    auto name = [&](const AnsiString& code) {
+        return BranchName(code, module->adcGeral, module->dtbGeral, module->ibtGeral);
+    };
+    EXPECT_EQ(name("0002"), "Filial Campinas");
+    EXPECT_EQ(name("0002"), "Filial Campinas");
+    EXPECT_EQ(name("9999"), "");
+    EXPECT_EQ(name("'OR'"), ""); // bound, never pasted into the text
+    module->adcGeral->SetConnected(false);
+    module->dtbGeral->SetConnected(false);
+    EXPECT_THROW(name("0002"), EDatabaseError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, OrvKindTest, ::testing::Values(DatabaseKind::Firebird, DatabaseKind::SQLite), KindName);
 
 TEST_F(OrvTest, TheAdoPathHonoursItsRowLimitAndReadOnlyLock)
