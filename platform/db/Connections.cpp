@@ -115,7 +115,7 @@ void TCustomConnection::ReopenIfLost() const
     // Statements prepared on the lost session are dead with it; their readers prepare anew.
     ReleasePreparedReads(const_cast<TCustomConnection&>(*this));
     QSqlDatabase database = QSqlDatabase::database(connectionName_, false);
-    database.close();
+    Engine().Close(*this, database);
     if (!database.open())
         throwLost(database.lastError().text());
     lost_ = false;
@@ -229,6 +229,7 @@ void TCustomConnection::connect()
             if (error.isEmpty()) {
                 dialect_ = dialect;
                 engine_ = &engine;
+                readTimeout_ = target.Host.isEmpty() ? 0 : timeout_;
                 connected_ = true;
                 return;
             }
@@ -247,15 +248,19 @@ void TCustomConnection::disconnect()
     for (TDataSet* ds : std::vector<TDataSet*>(clients_))
         ds->Close();
     ReleasePreparedReads(*this);
-    connected_ = false;
-    lost_ = false;
-    engine_ = nullptr;
     for (const QString& name : {connectionName_ + ".readonly", connectionName_}) {
         if (QSqlDatabase::contains(name)) {
-            QSqlDatabase::database(name, false).close();
+            {
+                QSqlDatabase database = QSqlDatabase::database(name, false);
+                Engine().Close(*this, database);
+            }
             QSqlDatabase::removeDatabase(name);
         }
     }
+    connected_ = false;
+    lost_ = false;
+    engine_ = nullptr;
+    readTimeout_ = 0;
 }
 
 QString TCustomConnection::AfterOpen(QSqlDatabase& database, TSqlDialect& dialect) const

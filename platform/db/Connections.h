@@ -71,6 +71,9 @@ public:
     // have no limit. The host's Database/Timeout.
     int Timeout() const { return timeout_; }
     void SetTimeout(int seconds);
+    // The limit of this connection's reads, as learned when connecting: Timeout on a server, 0 on
+    // a local file.
+    int ReadTimeout() const { return readTimeout_; }
     // What is particular to the engine connected (EngineDriver_p.h); the generic one before that.
     const TEngineDriver& Engine() const;
 
@@ -106,6 +109,7 @@ private:
     mutable bool lost_ = false;
     TSqlDialect dialect_ = sdGeneric;
     int timeout_ = 15;
+    int readTimeout_ = 0;
     const TEngineDriver* engine_ = nullptr;
     std::vector<TDataSet*> clients_;
 };

@@ -53,6 +53,12 @@ public:
         (void)connection, (void)sql, (void)transactionParams, (void)values;
         return nullptr;
     }
+    // Closes the Qt connection of a connection that is going or lost.
+    virtual void Close(const TCustomConnection& connection, QSqlDatabase& database) const
+    {
+        (void)connection;
+        database.close();
+    }
     // Frees what the engine keeps for a connection that is going or lost.
     virtual void Release(TCustomConnection& connection) const { (void)connection; }
 };

@@ -3,10 +3,14 @@
 #include "EngineDriver_p.h"
 
 #include "FirebirdAttachments_p.h"
+#include "FirebirdDeadline_p.h"
 #include "FirebirdRowReader_p.h"
+#include "FirebirdStatement_p.h"
 #include "FirebirdTransaction_p.h"
 
 namespace {
+
+constexpr int kClosingSeconds = 2;
 
 class TFirebirdEngine : public TEngineDriver {
 public:
@@ -33,6 +37,16 @@ public:
         if (!IsLongReadTransaction(transactionParams))
             return nullptr;
         return MakeFirebirdRowReader(connection, sql, transactionParams, std::move(values));
+    }
+
+    // A server that stopped answering holds no one up for long: the attachment is cut instead.
+    void Close(const TCustomConnection& connection, QSqlDatabase& database) const override
+    {
+        isc_db_handle handle = 0;
+        if (database.isOpen() && connection.ReadTimeout() > 0)
+            handle = FirebirdHandle(database, connection.Name());
+        TFirebirdDeadline deadline(handle, kClosingSeconds);
+        database.close();
     }
 
     void Release(TCustomConnection& connection) const override

@@ -20,6 +20,8 @@ namespace {
 // The engine takes text up to this many bytes in a value.
 constexpr size_t kLongestText = 32767;
 constexpr short kDialect = 3;
+// Ending a transaction waits no longer for a server that stopped answering.
+constexpr int kEndingSeconds = 2;
 constexpr int kFirstDate = 2400001; // the Julian day of 17/11/1858, Firebird's day 0
 
 bool hasWord(const std::vector<AnsiString>& params, const char* word)
@@ -128,7 +130,7 @@ isc_db_handle FirebirdHandle(const QSqlDatabase& database, const AnsiString& con
 TFirebirdTransaction::~TFirebirdTransaction()
 {
     if (handle_) {
-        TFirebirdDeadline deadline(database_, timeout_);
+        TFirebirdDeadline deadline(database_, std::min(timeout_, kEndingSeconds));
         ISC_STATUS_ARRAY status;
         isc_commit_transaction(status, &handle_); // it only read
     }
@@ -263,6 +265,7 @@ void TFirebirdStatement::Close()
     if (!cursorOpen_)
         return;
     cursorOpen_ = false;
+    TFirebirdDeadline deadline(*transaction_->Database(), std::min(transaction_->Timeout(), kEndingSeconds));
     ISC_STATUS_ARRAY status;
     isc_dsql_free_statement(status, &statement_, DSQL_close);
 }
@@ -271,6 +274,7 @@ void TFirebirdStatement::Release()
 {
     if (!statement_)
         return;
+    TFirebirdDeadline deadline(*transaction_->Database(), std::min(transaction_->Timeout(), kEndingSeconds));
     ISC_STATUS_ARRAY status;
     isc_dsql_free_statement(status, &statement_, DSQL_drop);
     statement_ = 0;

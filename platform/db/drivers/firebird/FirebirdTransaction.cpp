@@ -23,7 +23,7 @@ TFirebirdTransaction& transactionOf(TCustomConnection& connection, const std::ve
     std::unique_ptr<TFirebirdTransaction>& t = transactions()[&connection][tpb];
     if (!t)
         t = std::make_unique<TFirebirdTransaction>(FirebirdHandle(connection.Database(), connection.Name()), tpb,
-                                                   connection.Target().Timeout);
+                                                   connection.ReadTimeout());
     return *t;
 }
 
