@@ -146,12 +146,12 @@ struct TReaderGate {
         return changed.wait_for(lock, std::chrono::seconds(30), condition);
     }
 
+    // Notified under the lock: a waiter that then frees the gate cannot meet a notify still
+    // under way.
     template <typename F> void Change(F change)
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            change();
-        }
+        std::lock_guard<std::mutex> lock(mutex);
+        change();
         changed.notify_all();
     }
 };
