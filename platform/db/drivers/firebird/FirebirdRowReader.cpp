@@ -20,22 +20,22 @@ public:
     {
     }
 
+    // The attachment serves the next reader when this one read to the end. One stopped before
+    // would keep the engine's cancel for its next statement, and a failed one may be dead.
     ~TFirebirdRowReader() override
     {
-        try {
-            statement_.reset();
-            transaction_.reset();
-        } catch (...) {
-            ended_ = false;
-        }
+        statement_.reset();
+        transaction_.reset();
         isc_db_handle handle = 0;
+        bool reusable = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             std::swap(handle, handle_);
+            reusable = ended_ && !cancelled_;
         }
         if (!handle)
             return;
-        if (ended_ && !cancelled_)
+        if (reusable)
             attachments_->Give(handle);
         else
             attachments_->Detach(handle);
