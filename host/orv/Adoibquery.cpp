@@ -151,6 +151,7 @@ std::unique_ptr<TRowReader> TADOIBDataSet::CreateRowReader()
     std::vector<TValue> values;
     for (const TParam* p : params)
         values.push_back(p->Value());
+    SetReaderTimeout(connection->ReadTimeout());
     return PrepareBackgroundRead(*connection, parsed_.Sql, transactionParams(*connection), std::move(values));
 }
 

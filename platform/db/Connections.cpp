@@ -80,8 +80,12 @@ bool isConnectionLostText(const QString& text)
                        [&](const char* sign) { return lower.contains(QLatin1String(sign)); });
 }
 
-// What a Firebird read that ran out of its time says (FirebirdTimeoutText).
-bool isTimeoutText(const QString& text) { return text.contains(QLatin1String("no answer from the server within")); }
+// What a read that ran out of its time says (ServerTimeoutText).
+bool isTimeoutText(const QString& text)
+{
+    static const QString sign = ToQString(ServerTimeoutText(0)).section(" 0 s", 0, 0);
+    return text.contains(sign);
+}
 
 } // namespace
 

@@ -212,6 +212,7 @@ public:
     }
     ~TBackgroundDataSet() override { Close(); }
     bool InPlace = false;
+    using TDataSet::SetReaderTimeout;
 
 protected:
     std::vector<AnsiString> InternalOpen() override
@@ -373,6 +374,34 @@ TEST(TDataSetInBackground, ClosingLeavesAReaderThatDoesNotStopToEndOnItsOwn)
             EXPECT_FALSE(ds.Active());
         }
         gate.Change([&] { gate.open = true, gate.end = true; });
+        EXPECT_TRUE(gate.WaitFor([&] { return gate.finished; }));
+    });
+}
+
+// A reader that gives nothing for longer than its limit (a server that stopped answering) is
+// given up: no more rows are said to arrive, and the next row asked for fails with the reason.
+TEST(TDataSetInBackground, AReaderSilentPastItsLimitIsGivenUp)
+{
+    withDeadline("AReaderSilentPastItsLimitIsGivenUp", [] {
+        TReaderGate gate;
+        gate.deaf = true, gate.open = true, gate.released = 2;
+        {
+            TBackgroundDataSet ds(gate);
+            ds.SetReaderTimeout(1);
+            ds.OpenInBackground();
+            ASSERT_TRUE(eventually([&] { return ds.ReadyRows() == 2; }));
+            EXPECT_TRUE(ds.FetchMore(2)); // what came before the silence
+            EXPECT_TRUE(eventually([&] { return !ds.Arriving(); }));
+            try {
+                ds.FetchMore(1);
+                ADD_FAILURE() << "a silent reader was waited for";
+            } catch (const EDatabaseError& e) {
+                EXPECT_EQ(e.Message(), ServerTimeoutText(1));
+            }
+            EXPECT_EQ(ds.FetchedRows(), 2u);
+            EXPECT_TRUE(ds.AllFetched());
+        }
+        gate.Change([&] { gate.end = true; });
         EXPECT_TRUE(gate.WaitFor([&] { return gate.finished; }));
     });
 }

@@ -358,8 +358,9 @@ TEST_F(ServerTest, AServerStoppedDuringASessionIsToldAndTheSessionWorksAgainWhen
 }
 
 // The picker reads on a connection of its own from a server that stops answering: closing the
-// picker and the dialog returns at once, and once the server goes on, the next pick works.
-TEST_F(ServerTest, ClosingThePickerAndTheDialogWhileTheServerIsStoppedReturnsAtOnce)
+// picker and the dialog returns at once, a picker left open ends its read with the reason within
+// the time limit, and once the server goes on, the next pick works.
+TEST_F(ServerTest, ThePickerOnAStoppedServerClosesAtOnceOrEndsItsReadWithAMessage)
 {
     OwnServer own;
     UseOwnServer(own);
@@ -400,6 +401,27 @@ TEST_F(ServerTest, ClosingThePickerAndTheDialogWhileTheServerIsStoppedReturnsAtO
     // Half a second for the reader to stop, then it is left to end on its own; a loaded machine
     // gets room beyond that, and a close that waited for the server would never have come back.
     EXPECT_LT(closed, std::chrono::seconds(5));
+
+    // Left open on a stopped server, the picker ends its read with the reason within the limit.
+    session->OpenDialog();
+    QtTestWindow::Settle();
+    click("rbtListaCliente");
+    Freeze(true);
+    QString failure;
+    window.Backend->OnDialogShown = [&](QDialog& d) {
+        auto& picker = dynamic_cast<TPickerDialog&>(d);
+        QTRY_VERIFY_WITH_TIMEOUT(picker.Failure() != nullptr, 45000);
+        try {
+            std::rethrow_exception(picker.Failure());
+        } catch (const Exception& e) {
+            failure = QString::fromStdString(AnsiToUtf8(e.Message()));
+        }
+    };
+    click("btnCliente");
+    Freeze(false);
+    EXPECT_TRUE(failure.contains(u("não respondeu em 15 s"))) << failure.toStdString();
+    session->Dialog()->Close();
+    QtTestWindow::Settle();
 
     session->OpenDialog();
     QtTestWindow::Settle();

@@ -1,6 +1,7 @@
 #include "FirebirdDeadline_p.h"
 
 #include "Connections.h"
+#include "DB.h"
 
 #include <chrono>
 #include <condition_variable>
