@@ -114,6 +114,28 @@ TEST_F(OrvTest, CanBeReadTellsASoundDatabaseFromOneEmptiedUnderTheConnection)
     EXPECT_FALSE(module->adcGeral->CanBeRead());
 }
 
+// The time limit of server reads: 15 s unless set, from a description too; a local file has none.
+TEST_F(OrvTest, TheTimeoutIsASettingOfTheConnectionAndNoneOnALocalFile)
+{
+    TTestForm* form = ReadForm("object dbServidor: TIBDatabase\n"
+                               "  Timeout = 40\n"
+                               "end\n"
+                               "object adcPadrao: TADOConnection\n"
+                               "end\n");
+    EXPECT_EQ(form->Get<TIBDatabase>("dbServidor")->Timeout(), 40);
+    auto* standard = form->Get<TADOConnection>("adcPadrao");
+    EXPECT_EQ(standard->Timeout(), 15);
+    try {
+        standard->SetTimeout(-1);
+        ADD_FAILURE() << "a negative time limit was taken";
+    } catch (const EInvalidOperation& e) {
+        EXPECT_EQ(e.Message(), "adcPadrao: Timeout must be 0 (no limit) or more seconds, not -1");
+    }
+    TdtmDBGeral* module = ConnectSample(DatabaseKind::Firebird);
+    EXPECT_EQ(module->dtbGeral->Timeout(), 15);
+    EXPECT_EQ(module->dtbGeral->ReadTimeout(), 0); // an embedded file cannot stop answering
+}
+
 TEST(Dialect, LearnedFromTheDriverOrTheDatabasesOwnName)
 {
     EXPECT_EQ(DialectOfDriver("QIBASE"), sdInterBase);
