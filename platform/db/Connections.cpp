@@ -120,6 +120,11 @@ void TCustomConnection::ReopenIfLost() const
     ReleasePreparedReads(const_cast<TCustomConnection&>(*this));
     QSqlDatabase database = QSqlDatabase::database(connectionName_, false);
     Engine().Close(*this, database);
+    try {
+        Engine().BeforeOpen(*this);
+    } catch (const EDatabaseError& e) {
+        throwLost(ToQString(e.Message()));
+    }
     if (!database.open())
         throwLost(database.lastError().text());
     lost_ = false;
@@ -215,6 +220,11 @@ void TCustomConnection::connect()
     if (!QSqlDatabase::isDriverAvailable(target.Driver))
         fail("the Qt SQL driver is not available");
 
+    try {
+        engine.BeforeOpen(*this);
+    } catch (const EDatabaseError& e) {
+        fail(e.Message());
+    }
     QString error;
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(target.Driver, connectionName_);

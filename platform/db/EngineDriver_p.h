@@ -53,6 +53,10 @@ public:
         (void)connection, (void)sql, (void)transactionParams, (void)values;
         return nullptr;
     }
+    // Runs before the Qt connection opens, or opens again after it was lost: EDatabaseError with
+    // ServerTimeoutText when a server does not answer within the connection's time limit, where
+    // the driver itself would wait without end.
+    virtual void BeforeOpen(const TCustomConnection& connection) const { (void)connection; }
     // Closes the Qt connection of a connection that is going or lost.
     virtual void Close(const TCustomConnection& connection, QSqlDatabase& database) const
     {

@@ -156,7 +156,7 @@ protected:
         InitServerDatabase();
     }
     // Stops the server's process as a hung machine would, or lets it go on. A stopped server goes
-    // on by itself after 30 s, so that a wait without a limit fails its test instead of hanging it.
+    // on by itself after 60 s, so that a wait without a limit fails its test instead of hanging it.
     void Freeze(bool frozen)
     {
         if (!frozen) {
@@ -173,7 +173,7 @@ protected:
             thawed_ = false;
             thaw_ = std::thread([this, pid = static_cast<pid_t>(server_.Pid)] {
                 std::unique_lock<std::mutex> lock(thawMutex_);
-                if (!thawChanged_.wait_for(lock, std::chrono::seconds(30), [&] { return thawed_; }))
+                if (!thawChanged_.wait_for(lock, std::chrono::seconds(60), [&] { return thawed_; }))
                     ::kill(pid, SIGCONT);
             });
         }
@@ -456,17 +456,22 @@ TEST_F(ServerTest, ABranchCheckOnAStoppedServerEndsWithAMessageWithinTheLimit)
     session.write("clear medCdFilial\ntype medCdFilial 2\nanswer ok\nkey medCdFilial Tab\nstate\n");
     const QByteArray said = nextLine(session);
     const auto waited = std::chrono::steady_clock::now() - checking;
-    Freeze(false);
     EXPECT_TRUE(said.contains("\"event\":\"message\"")) << said.toStdString();
     EXPECT_TRUE(QString::fromUtf8(said).contains(u("não respondeu em 15 s"))) << said.toStdString();
-    EXPECT_LT(waited, std::chrono::seconds(15 + 30)); // the limit, and room for a loaded machine
+    EXPECT_LT(waited, std::chrono::seconds(15 + 20)); // the limit, and room for a loaded machine
     const QByteArray still = nextLine(session);
     EXPECT_TRUE(still.contains("\"boIdCriado\":true")) << still.toStdString();
 
-    session.write("click sbtPreview\n");
+    // Connecting again while the server still does not answer is held to the limit as well.
+    session.write("answer ok\nkey medCdFilial Tab\n");
     const QByteArray again = nextLine(session);
-    EXPECT_TRUE(again.contains("\"event\":\"report\""))
-        << again.toStdString() << session.readAllStandardError().toStdString();
+    Freeze(false);
+    EXPECT_TRUE(QString::fromUtf8(again).contains(u("não respondeu em 15 s"))) << again.toStdString();
+
+    session.write("click sbtPreview\n");
+    const QByteArray report = nextLine(session);
+    EXPECT_TRUE(report.contains("\"event\":\"report\""))
+        << report.toStdString() << session.readAllStandardError().toStdString();
     session.closeWriteChannel();
     ASSERT_TRUE(session.waitForFinished(60000));
     EXPECT_EQ(session.exitCode(), 0) << session.readAllStandardError().toStdString();

@@ -8,6 +8,13 @@
 #include "FirebirdStatement_p.h"
 #include "FirebirdTransaction_p.h"
 
+#include "DB.h"
+#include "Exceptions.h"
+
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace {
 
 constexpr int kClosingSeconds = 2;
@@ -37,6 +44,31 @@ public:
         if (!IsLongReadTransaction(transactionParams))
             return nullptr;
         return MakeFirebirdRowReader(connection, sql, transactionParams, std::move(values));
+    }
+
+    // Qt's driver takes no connect timeout, and a server that stopped answering leaves its
+    // attach waiting for ever: an attach of our own, with the limit, on a thread that may be left
+    // behind, shows first whether the server answers. Any other failure is left to the driver to
+    // tell, in its own words.
+    void BeforeOpen(const TCustomConnection& connection) const override
+    {
+        const int seconds = connection.Target().Timeout;
+        if (seconds <= 0)
+            return;
+        auto attachments = std::make_shared<TFirebirdAttachments>(connection);
+        auto answered = std::make_shared<std::promise<void>>();
+        std::future<void> answer = answered->get_future();
+        std::thread([attachments, answered] {
+            try {
+                bool reused = false;
+                attachments->Detach(attachments->Take(reused));
+            } catch (const Exception&) {
+                // the server answered, with a refusal
+            }
+            answered->set_value();
+        }).detach();
+        if (answer.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready)
+            throw EDatabaseError(ServerTimeoutText(seconds));
     }
 
     // A server that stopped answering holds no one up for long: the attachment is cut instead.
