@@ -151,6 +151,7 @@ std::unique_ptr<TRowReader> TADOIBDataSet::CreateRowReader()
     std::vector<TValue> values;
     for (const TParam* p : params)
         values.push_back(p->Value());
+    SetReaderTimeout(connection->ReadTimeout());
     return PrepareBackgroundRead(*connection, parsed_.Sql, transactionParams(*connection), std::move(values));
 }
 
@@ -305,6 +306,21 @@ static const EnumTable kExecuteOptions = {{"eoAsyncExecute", eoAsyncExecute},
                                           {"eoAsyncFetch", eoAsyncFetch},
                                           {"eoAsyncFetchNonBlocking", eoAsyncFetchNonBlocking},
                                           {"eoExecuteNoRecords", eoExecuteNoRecords}};
+
+AnsiString BranchName(const AnsiString& code, TADOConnection* adoConnection, TIBDatabase* dataBase,
+                      TIBTransaction* transaction)
+{
+    TADOIBQuery query(nullptr);
+    query.SetName("BranchName");
+    query.SetADOConnection(adoConnection);
+    query.SetDataBase(dataBase);
+    query.SetTransaction(transaction);
+    query.SetADOLockType(ltReadOnly);
+    query.SQL()->SetText("SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = :P_CDFILIAL");
+    query.ParamByName("P_CDFILIAL")->SetAsString(code);
+    query.Open();
+    return query.IsEmpty() ? AnsiString() : TrimRight(query.Query()->FieldByName("NMFILIAL")->AsString());
+}
 
 BEGIN_CLASS(TADOIBQuery)
     .Property("Active", &TADOIBQuery::SetActive)

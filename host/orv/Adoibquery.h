@@ -120,3 +120,9 @@ public:
     using TStringField::TStringField;
     void SetParentComponent(TComponent* parent) override;
 };
+
+// The name of the branch with this code, found as the dialog's branch check finds it: a
+// TADOIBQuery on these connections (the connected one is used), read-only. "" when FILIAL holds
+// no such branch; EDatabaseError naming the lookup when the read fails.
+AnsiString BranchName(const AnsiString& code, TADOConnection* adoConnection, TIBDatabase* dataBase,
+                      TIBTransaction* transaction);

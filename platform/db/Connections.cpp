@@ -2,9 +2,11 @@
 
 #include "ClassBuilder.h"
 #include "DB.h"
+#include "EngineDriver_p.h"
 #include "PreparedRead.h"
 
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -17,11 +19,9 @@ AnsiString FromQString(const QString& text) { return Utf8ToAnsi(text.toStdString
 
 TSqlDialect DialectOfDriver(const QString& driverName)
 {
-    if (driverName == "QIBASE")
-        return sdInterBase;
-    if (driverName == "QOCI")
+    if (driverName == QLatin1String("QOCI"))
         return sdOracle;
-    return sdGeneric;
+    return EngineDriverFor(driverName).Dialect();
 }
 
 TSqlDialect DialectOfDbmsName(std::string_view name)
@@ -65,6 +65,28 @@ QString firstValue(QSqlDatabase& database, const char* sql)
     return query.exec(sql) && query.next() ? query.value(0).toString() : QString();
 }
 
+// What the drivers say when the connection itself is gone: a server stopped, restarted or unreachable.
+bool isConnectionLostText(const QString& text)
+{
+    static const char* const signs[] = {"error reading data from the connection",
+                                        "error writing data to the connection",
+                                        "connection shutdown",
+                                        "unable to complete network request",
+                                        "connection lost",
+                                        "connection is not active",
+                                        "connection rejected"};
+    const QString lower = text.toLower();
+    return std::any_of(std::begin(signs), std::end(signs),
+                       [&](const char* sign) { return lower.contains(QLatin1String(sign)); });
+}
+
+// What a read that ran out of its time says (ServerTimeoutText).
+bool isTimeoutText(const QString& text)
+{
+    static const QString sign = ToQString(ServerTimeoutText(0)).section(" 0 s", 0, 0);
+    return text.contains(sign);
+}
+
 } // namespace
 
 TCustomConnection::TCustomConnection(TComponent* owner) : TComponent(owner), connectionName_(newConnectionName()) {}
@@ -97,55 +119,62 @@ void TCustomConnection::ReopenIfLost() const
     // Statements prepared on the lost session are dead with it; their readers prepare anew.
     ReleasePreparedReads(const_cast<TCustomConnection&>(*this));
     QSqlDatabase database = QSqlDatabase::database(connectionName_, false);
-    database.close();
+    Engine().Close(*this, database);
+    try {
+        Engine().BeforeOpen(*this);
+    } catch (const EDatabaseError& e) {
+        throwLost(ToQString(e.Message()));
+    }
     if (!database.open())
         throwLost(database.lastError().text());
     lost_ = false;
 }
 
-QSqlDatabase TCustomConnection::ReadOnlyDatabase() const
+QSqlDatabase TCustomConnection::ReadOnlyDatabase() const { return Engine().ReadOnlyDatabase(*this, Database()); }
+
+bool TCustomConnection::CanBeRead() const
 {
-    QSqlDatabase database = Database();
-    if (database.driverName() != "QSQLITE")
-        return database;
-    const QString name = connectionName_ + ".readonly";
-    if (QSqlDatabase::contains(name))
-        return QSqlDatabase::database(name, false);
-    QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", name);
-    reader.setDatabaseName(database.databaseName());
-    reader.setConnectOptions("QSQLITE_OPEN_READONLY");
-    if (!reader.open()) {
-        const QString error = reader.lastError().text();
-        reader = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-        throw EDatabaseError(nameOf(*this) + ": cannot open the database " + where() +
-                             " read-only: " + FromQString(error));
+    const char* probe = Engine().ReadableProbe();
+    if (!probe)
+        return true;
+    QSqlQuery query(Database());
+    query.setForwardOnly(true);
+    if (!query.exec(probe) || !query.next()) {
+        const QString text = query.lastError().text();
+        if (isConnectionLostText(text))
+            throwLost(text);
+        return false;
     }
-    return reader;
+    return query.value(0).toLongLong() > 0;
 }
 
-namespace {
-// What the drivers say when the connection itself is gone: a server stopped, restarted or unreachable.
-bool isConnectionLost(const QString& text)
+void TCustomConnection::SetTimeout(int seconds)
 {
-    static const char* const signs[] = {"error reading data from the connection",
-                                        "error writing data to the connection",
-                                        "connection shutdown",
-                                        "unable to complete network request",
-                                        "connection lost",
-                                        "connection is not active",
-                                        "connection rejected"};
-    const QString lower = text.toLower();
-    return std::any_of(std::begin(signs), std::end(signs),
-                       [&](const char* sign) { return lower.contains(QLatin1String(sign)); });
+    if (seconds < 0)
+        throw EInvalidOperation(nameOf(*this) + ": Timeout must be 0 (no limit) or more seconds, not " +
+                                IntToStr(seconds));
+    timeout_ = seconds;
 }
-} // namespace
+
+const TEngineDriver& TCustomConnection::Engine() const { return engine_ ? *engine_ : EngineDriverFor(QString()); }
+
+TCustomConnection::TConnectTarget TCustomConnection::Target() const
+{
+    TConnectTarget target = ConnectTarget();
+    target.Timeout = target.Host.isEmpty() ? 0 : timeout_;
+    return target;
+}
 
 void TCustomConnection::throwLost(const QString& driverText) const
 {
     lost_ = true;
     qCritical("%s: connection to %s lost: %s", nameOf(*this).c_str(), AnsiToUtf8(where()).c_str(),
               driverText.toUtf8().constData());
+    if (isTimeoutText(driverText))
+        throw EDatabaseError(Utf8ToAnsi("O servidor do banco de dados " + AnsiToUtf8(where()) + " não respondeu em " +
+                                        std::to_string(timeout_) +
+                                        " s. Verifique se o servidor está em execução e tente de novo; a conexão "
+                                        "é refeita na próxima ação."));
     throw EDatabaseError(Utf8ToAnsi("A conexão com o banco de dados " + AnsiToUtf8(where()) +
                                     " foi perdida. Verifique se o servidor está em execução e tente de novo; "
                                     "a conexão é refeita na próxima ação."));
@@ -159,7 +188,7 @@ void TCustomConnection::ThrowQueryError(const QSqlError& error, const AnsiString
 void TCustomConnection::ThrowQueryError(const AnsiString& driverText, const AnsiString& queryName) const
 {
     const QString text = ToQString(driverText);
-    if (isConnectionLost(text))
+    if (isConnectionLostText(text) || isTimeoutText(text))
         throwLost(text);
     // Logged too: a caller that shows nothing for a failure (the client picker) still leaves the reason.
     qCritical("%s: %s", AnsiToUtf8(queryName).c_str(), text.toUtf8().constData());
@@ -185,11 +214,17 @@ void TCustomConnection::connect()
     };
     if (target.DatabaseName.isEmpty())
         throw EDatabaseError(nameOf(*this) + ": cannot connect: no database is set");
+    const TEngineDriver& engine = EngineDriverFor(target.Driver);
     if (target.MustExist && !QFileInfo(target.DatabaseName).isFile())
         fail("the file does not exist");
     if (!QSqlDatabase::isDriverAvailable(target.Driver))
         fail("the Qt SQL driver is not available");
 
+    try {
+        engine.BeforeOpen(*this);
+    } catch (const EDatabaseError& e) {
+        fail(e.Message());
+    }
     QString error;
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(target.Driver, connectionName_);
@@ -202,9 +237,13 @@ void TCustomConnection::connect()
         database.setConnectOptions(target.Options);
         if (database.open()) {
             TSqlDialect dialect = sdGeneric;
-            error = AfterOpen(database, dialect);
+            error = engine.CheckOpened(database);
+            if (error.isEmpty())
+                error = AfterOpen(database, dialect);
             if (error.isEmpty()) {
                 dialect_ = dialect;
+                engine_ = &engine;
+                readTimeout_ = target.Host.isEmpty() ? 0 : timeout_;
                 connected_ = true;
                 return;
             }
@@ -223,14 +262,19 @@ void TCustomConnection::disconnect()
     for (TDataSet* ds : std::vector<TDataSet*>(clients_))
         ds->Close();
     ReleasePreparedReads(*this);
-    connected_ = false;
-    lost_ = false;
     for (const QString& name : {connectionName_ + ".readonly", connectionName_}) {
         if (QSqlDatabase::contains(name)) {
-            QSqlDatabase::database(name, false).close();
+            {
+                QSqlDatabase database = QSqlDatabase::database(name, false);
+                Engine().Close(*this, database);
+            }
             QSqlDatabase::removeDatabase(name);
         }
     }
+    connected_ = false;
+    lost_ = false;
+    engine_ = nullptr;
+    readTimeout_ = 0;
 }
 
 QString TCustomConnection::AfterOpen(QSqlDatabase& database, TSqlDialect& dialect) const
@@ -275,9 +319,7 @@ TCustomConnection::TConnectTarget TADOConnection::ConnectTarget() const
     target.User = ToQString(userName_);
     target.Password = ToQString(password_);
     target.Options = ToQString(connectOptions_);
-    // SQLite would create a missing file: a wrong path must not pass for an empty database.
-    target.MustExist = target.Driver == "QSQLITE" && target.DatabaseName != ":memory:" &&
-                       !target.DatabaseName.startsWith("file:");
+    target.MustExist = EngineDriverFor(target.Driver).MustExist(target.DatabaseName);
     return target;
 }
 
@@ -288,12 +330,6 @@ TSqlDialect TADOConnection::ExpectedDialect() const
 
 QString TADOConnection::AfterOpen(QSqlDatabase& database, TSqlDialect& dialect) const
 {
-    if (database.driverName() == "QSQLITE") {
-        // SQLite opens any file; only a first read shows whether it is a database.
-        QSqlQuery probe(database);
-        if (!probe.exec("SELECT COUNT(*) FROM sqlite_master"))
-            return probe.lastError().text();
-    }
     dialect = ExpectedDialect();
     if (dialectName_.empty() && database.driverName() == "QODBC") {
         // Qt gives no access to SQLGetInfo's DBMS name: ask the database for its version banner.
@@ -400,6 +436,7 @@ template <typename T> static void ignoreValue(T&, const FormValue&, TReaderConte
 
 BEGIN_CLASS(TCustomConnection)
     .Property("Connected", &TCustomConnection::SetConnected)
+    .Property("Timeout", &TCustomConnection::SetTimeout)
     .Custom("LoginPrompt", ignoreValue<TCustomConnection>);
 END_CLASS
 

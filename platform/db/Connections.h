@@ -1,15 +1,17 @@
 #pragma once
 // The connections queries read through, on Qt SQL drivers: the InterBase-family path (TIBDatabase
 // with its TIBTransaction; Firebird through QIBASE) and the other path (TADOConnection: SQLite,
-// ODBC, PostgreSQL or any other Qt driver).
+// ODBC, PostgreSQL or any other Qt driver). Qt SQL stays behind this header: what is particular
+// to an engine lives in drivers/ (EngineDriver_p.h).
 #include "Classes.h"
 
-#include <QSqlDatabase>
 #include <QString>
 
 #include <vector>
 
+class QSqlDatabase;
 class QSqlError;
+class TEngineDriver;
 
 class TDataSet;
 
@@ -20,8 +22,9 @@ AnsiString FromQString(const QString& text);
 // The dialect whose query text a query runs (see TADOIBQuery::ChosenSQL).
 enum TSqlDialect { sdGeneric, sdInterBase, sdOracle, sdMSSQL };
 
-// What the Qt driver's name tells: QIBASE InterBase, QOCI Oracle, everything else generic
-// (QODBC included: its dialect depends on the database behind it).
+// What the Qt driver's name tells: QIBASE InterBase, QOCI and QSQLITE Oracle (SQLite's instr
+// takes its arguments in Oracle's order), everything else generic (QODBC included: its dialect
+// depends on the database behind it).
 TSqlDialect DialectOfDriver(const QString& driverName);
 // What a DBMS name or version banner tells ("Microsoft SQL Server 2019 ...", "Oracle Database 19c
 // ...", "Firebird", "InterBase"); generic for anything else.
@@ -39,35 +42,55 @@ public:
     // Connecting raises EDatabaseError with the driver's message, naming the component and the
     // database (never the password); disconnecting closes the data sets that read through it first.
     void SetConnected(bool connected);
-    // This component's own Qt connection; an invalid QSqlDatabase while not connected. A connection
-    // lost to a stopped server (see ThrowQueryError) is opened anew here first; while that fails,
-    // EDatabaseError says the connection is lost.
+    // This component's own Qt connection, for code that runs statements of its own (include
+    // <QSqlDatabase>); an invalid QSqlDatabase while not connected. A connection lost to a stopped
+    // server (see ThrowQueryError) is opened anew here first; while that fails, EDatabaseError says
+    // the connection is lost.
     QSqlDatabase Database() const;
     // Opens a lost connection anew, as Database() does, for a reader that keeps statements prepared.
     void ReopenIfLost() const;
-    // Throws the failure of a query that ran through this connection: "query: driver text", or,
-    // when the driver says the connection itself is gone, a sentence saying so, and the next
-    // Database() reconnects. The driver's text goes to the log (qCritical, standard error) either way.
     // The connection for queries that must not write: on SQLite a second connection to the same file
     // opened with the driver's read-only option, so that no statement text can change the data;
     // elsewhere Database(), whose read-only transactions guard it.
     QSqlDatabase ReadOnlyDatabase() const;
+    // Whether the database can be read: false when the engine's own probe fails or finds nothing
+    // (a file broken, emptied or replaced under the open connection), true where the engine has no
+    // probe. A lost connection raises its EDatabaseError (see ThrowQueryError).
+    bool CanBeRead() const;
+    // Throws the failure of a query that ran through this connection: "query: driver text", or,
+    // when the driver says the connection itself is gone or a server did not answer within
+    // Timeout, a sentence saying so, and the next Database() reconnects. The driver's text goes
+    // to the log (qCritical, standard error) either way.
     [[noreturn]] void ThrowQueryError(const QSqlError& error, const AnsiString& queryName) const;
     [[noreturn]] void ThrowQueryError(const AnsiString& driverText, const AnsiString& queryName) const;
     const QString& ConnectionName() const { return connectionName_; }
     // The dialect learned when connecting; before that, what the settings and the driver's name tell.
     TSqlDialect Dialect() const { return connected_ ? dialect_ : ExpectedDialect(); }
+    // The seconds a read on a server may wait for it (connecting, each statement and each batch of
+    // rows) before it fails with a message; 15 by default, 0 for no limit. Reads on a local file
+    // have no limit. The host's Database/Timeout.
+    int Timeout() const { return timeout_; }
+    void SetTimeout(int seconds);
+    // The limit of this connection's reads, as learned when connecting: Timeout on a server, 0 on
+    // a local file.
+    int ReadTimeout() const { return readTimeout_; }
+    // What is particular to the engine connected (EngineDriver_p.h); the generic one before that.
+    const TEngineDriver& Engine() const;
 
     void AddClient(TDataSet* dataSet);
     void RemoveClient(TDataSet* dataSet);
     void Notification(TComponent* component, bool removing) override;
 
-protected:
     struct TConnectTarget {
         QString Driver, Host, DatabaseName, User, Password, Options;
         int Port = -1;
         bool MustExist = false; // a local file, checked before the driver sees it
+        int Timeout = 0;        // seconds, 0 for none: the connection's Timeout on a server
     };
+    // What connecting uses, for readers that open a connection of their own.
+    TConnectTarget Target() const;
+
+protected:
     virtual TConnectTarget ConnectTarget() const = 0;
     virtual TSqlDialect ExpectedDialect() const = 0;
     // Runs on the open connection: checks that it really is a database and learns the dialect.
@@ -85,6 +108,9 @@ private:
     bool connected_ = false;
     mutable bool lost_ = false;
     TSqlDialect dialect_ = sdGeneric;
+    int timeout_ = 15;
+    int readTimeout_ = 0;
+    const TEngineDriver* engine_ = nullptr;
     std::vector<TDataSet*> clients_;
 };
 

@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
-// What the reader's thread and the data set share.
+// What the reader's thread and the data set share: a reader left to end on its own keeps it.
 struct TDataSet::TBackgroundRead {
     explicit TBackgroundRead(std::unique_ptr<TRowReader> r) : reader(std::move(r)) {}
 
@@ -23,12 +24,23 @@ struct TDataSet::TBackgroundRead {
     size_t wanted = 0; // rows the data set waits for; the reader wakes it only then or at its end
     std::atomic<bool> stop{false};
     std::thread thread;
+    // When the reader last gave something (its columns, a row), and how long it may then be
+    // silent before the data set gives it up (zero: no limit).
+    std::chrono::steady_clock::time_point progressAt = std::chrono::steady_clock::now();
+    std::chrono::seconds silenceLimit{0};
 
+    // With the mutex held.
+    bool Silent() const
+    {
+        return !done && silenceLimit.count() > 0 && std::chrono::steady_clock::now() >= progressAt + silenceLimit;
+    }
     void Run();
 };
 
 namespace {
 constexpr size_t kWaitBatch = 4096;
+// How long closing waits for a cancelled reader before leaving it to end on its own.
+constexpr auto kReaderStopWait = std::chrono::milliseconds(500);
 } // namespace
 
 // On the reader's thread.
@@ -40,6 +52,7 @@ void TDataSet::TBackgroundRead::Run()
             std::lock_guard<std::mutex> lock(mutex);
             columns = opened;
             columnsKnown = true;
+            progressAt = std::chrono::steady_clock::now();
         }
         changed.notify_all();
         std::vector<TValue> row;
@@ -51,6 +64,7 @@ void TDataSet::TBackgroundRead::Run()
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 rows.Add(row, opened.size());
+                progressAt = std::chrono::steady_clock::now();
                 wake = wanted && rows.Size() >= wanted;
             }
             if (wake)
@@ -206,8 +220,9 @@ void TDataSet::OpenInBackground()
     allFetched_ = false;
     current_ = 0;
     eof_ = false;
-    reader_ = std::make_unique<TBackgroundRead>(std::move(reader));
-    reader_->thread = std::thread([read = reader_.get()] { read->Run(); });
+    reader_ = std::make_shared<TBackgroundRead>(std::move(reader));
+    reader_->silenceLimit = std::chrono::seconds(readerTimeout_);
+    reader_->thread = std::thread([read = reader_] { read->Run(); });
     active_ = true;
 }
 
@@ -236,7 +251,8 @@ bool TDataSet::Arriving() const
     if (!reader_)
         return false;
     std::lock_guard<std::mutex> lock(reader_->mutex);
-    return !reader_->done || !reader_->rows.Empty();
+    // A reader silent past its limit brings nothing more: the next row asked for gives it up.
+    return !reader_->rows.Empty() || (!reader_->done && !reader_->Silent());
 }
 
 size_t TDataSet::ReadyRows() const
@@ -250,13 +266,18 @@ size_t TDataSet::ReadyRows() const
 void TDataSet::takeArrived(size_t wanted)
 {
     TBackgroundRead& read = *reader_;
-    bool bind = false, ended = false;
+    bool bind = false, ended = false, silent = false;
     std::exception_ptr failure;
     {
         std::unique_lock<std::mutex> lock(read.mutex);
         if (wanted) {
             read.wanted = wanted;
-            read.changed.wait(lock, [&] { return read.rows.Size() >= wanted || read.done; });
+            auto arrived = [&] { return read.rows.Size() >= wanted || read.done; };
+            if (read.silenceLimit.count() == 0)
+                read.changed.wait(lock, arrived);
+            while (!arrived() && !read.Silent())
+                read.changed.wait_until(lock, read.progressAt + read.silenceLimit);
+            silent = !arrived();
             read.wanted = 0;
         }
         if (read.columnsKnown && !fieldsBound_) {
@@ -277,6 +298,14 @@ void TDataSet::takeArrived(size_t wanted)
             throw;
         }
     }
+    if (silent) {
+        // Given up: left to end on its own, and the rows had so far are all there is.
+        stopReader();
+        allFetched_ = true;
+        if (rows_.Empty())
+            eof_ = true;
+        RaiseReaderFailure(std::make_exception_ptr(EDatabaseError(ServerTimeoutText(readerTimeout_))));
+    }
     if (ended) {
         read.thread.join();
         reader_.reset();
@@ -288,18 +317,27 @@ void TDataSet::takeArrived(size_t wanted)
     }
 }
 
+AnsiString ServerTimeoutText(int seconds) { return "no answer from the server within " + IntToStr(seconds) + " s"; }
+
 void TDataSet::stopReader()
 {
     if (!reader_)
         return;
-    reader_->stop = true;
+    const std::shared_ptr<TBackgroundRead> read = std::move(reader_);
+    read->stop = true;
+    bool ended = false;
     {
-        std::lock_guard<std::mutex> lock(reader_->mutex);
-        if (reader_->reader)
-            reader_->reader->Cancel();
+        std::unique_lock<std::mutex> lock(read->mutex);
+        if (read->reader)
+            read->reader->Cancel();
+        ended = read->changed.wait_for(lock, kReaderStopWait, [&] { return read->done; });
     }
-    reader_->thread.join();
-    reader_.reset();
+    // A reader the database holds up (a server that stopped answering) ends on its own later,
+    // with what it shares with us; the window does not wait for it.
+    if (ended)
+        read->thread.join();
+    else
+        read->thread.detach();
 }
 
 void TDataSet::Close()

@@ -12,6 +12,10 @@
 
 class TDataSet;
 
+// What a read says that a server left without an answer past its time limit
+// (TCustomConnection::ThrowQueryError words it for the user).
+AnsiString ServerTimeoutText(int seconds);
+
 using TFieldGetTextEvent = std::function<void(class TField* Sender, AnsiString& Text, bool DisplayText)>;
 
 class TField : public TComponent {
@@ -90,11 +94,13 @@ public:
     // for it, so every other call answers as after Open; Arriving and ReadyRows never wait. A data
     // set without such a reader, or without persistent fields, opens as Open does.
     void OpenInBackground();
-    // Rows are still on their way from the reader.
+    // Rows are still on their way from the reader: false too once it has been silent past its
+    // limit (SetReaderTimeout), and the next row asked for then fails with ServerTimeoutText.
     bool Arriving() const;
     // The rows had without waiting: those fetched and those arrived.
     size_t ReadyRows() const;
-    // Closing stops a reader under way.
+    // Closing cancels a reader under way and returns once it has ended, or after half a second
+    // at most: a reader still held up then ends on its own.
     void Close();
     bool IsEmpty();
     void First();
@@ -137,6 +143,9 @@ protected:
     virtual std::unique_ptr<TRowReader> CreateRowReader() { return nullptr; }
     // A failure of the reader, raised on the data set's thread where the next row was asked for.
     virtual void RaiseReaderFailure(const std::exception_ptr& failure) { std::rethrow_exception(failure); }
+    // The seconds a reader started from now on may go without giving anything before the data
+    // set gives it up; 0 (the default): no limit.
+    void SetReaderTimeout(int seconds) { readerTimeout_ = seconds; }
 
 private:
     struct TBackgroundRead;
@@ -154,7 +163,8 @@ private:
     std::vector<AnsiString> columns_;
     bool fieldsBound_ = false;
     TPackedRows rows_;
-    std::unique_ptr<TBackgroundRead> reader_;
+    std::shared_ptr<TBackgroundRead> reader_;
+    int readerTimeout_ = 0;
     std::vector<TValue> scratch_; // the row being fetched, reused
     size_t current_ = 0;
     bool eof_ = true;

@@ -8,6 +8,7 @@ namespace {
 // Most texts are short: their length takes one byte (kShortText) instead of four.
 enum : char { kNull, kText, kInteger, kFloat, kDate, kShortText };
 constexpr size_t kBlockSize = 256 * 1024;
+constexpr size_t kFirstBlockSize = 4 * 1024;
 constexpr size_t kLongestShortText = 255;
 
 size_t packedSize(const TValue& v)
@@ -83,8 +84,11 @@ void TPackedRows::Add(std::vector<TValue>& row, size_t columns)
 char* TPackedRows::reserve(size_t size)
 {
     if (blocks_.empty() || blockUsed_ + size > blockSizes_.back()) {
-        const size_t blockSize = std::max(kBlockSize, size);
-        blocks_.push_back(std::make_unique<char[]>(blockSize));
+        // Blocks grow from a small first one: a lookup of one row (the branch check, again and
+        // again) neither clears nor maps a large block, while a long result soon gets large ones.
+        const size_t grown = blockSizes_.empty() ? kFirstBlockSize : std::min(kBlockSize, blockSizes_.back() * 2);
+        const size_t blockSize = std::max(grown, size);
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
         blockSizes_.push_back(blockSize);
         blockUsed_ = 0;
     }

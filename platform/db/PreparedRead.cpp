@@ -1,8 +1,8 @@
 #include "PreparedRead.h"
 
 #include "Connections.h"
+#include "EngineDriver_p.h"
 #include "Exceptions.h"
-#include "FirebirdTransaction_p.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -104,13 +104,13 @@ TValue fromVariant(const QVariant& v)
     }
 }
 
-// Through the Qt driver. The query stays prepared between runs, except on QIBASE, where a kept
-// query would keep reading in the transaction Qt gave it when it was prepared.
+// Through the Qt driver. The query stays prepared between runs where the engine lets it (Qt's
+// Firebird driver would keep reading in the transaction it gave the query when it was prepared).
 class TQtRead : public TPreparedRead {
 public:
     TQtRead(TCustomConnection& connection, const AnsiString& sql, bool readOnly)
         : TPreparedRead(connection), sql_(ToQString(sql)), readOnly_(readOnly),
-          keepPrepared_(connection.Database().driverName() != "QIBASE")
+          keepPrepared_(connection.Engine().KeepsQueriesPrepared())
     {
         if (keepPrepared_)
             prepare();
@@ -208,8 +208,9 @@ std::unique_ptr<TPreparedRead> PrepareRead(TCustomConnection& connection, const 
 {
     if (!connection.Connected())
         throw EDatabaseError("the database is not connected");
-    if (connection.Database().driverName() == "QIBASE" && IsLongReadTransaction(transactionParams))
-        return PrepareFirebirdRead(connection, sql, transactionParams);
+    connection.ReopenIfLost();
+    if (std::unique_ptr<TPreparedRead> read = connection.Engine().PrepareRead(connection, sql, transactionParams))
+        return read;
     return std::make_unique<TQtRead>(connection, sql, readOnly);
 }
 
@@ -223,5 +224,14 @@ void ReleasePreparedReads(TCustomConnection& connection)
             read->connection_ = nullptr;
         }
     }
-    EndFirebirdTransactions(connection);
+    connection.Engine().Release(connection);
+}
+
+std::unique_ptr<TRowReader> PrepareBackgroundRead(TCustomConnection& connection, const AnsiString& sql,
+                                                  const std::vector<AnsiString>& transactionParams,
+                                                  std::vector<TValue> values)
+{
+    if (!connection.Connected())
+        return nullptr;
+    return connection.Engine().PrepareBackgroundRead(connection, sql, transactionParams, std::move(values));
 }

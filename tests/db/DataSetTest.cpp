@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -124,16 +127,31 @@ struct TReaderGate {
     std::mutex mutex;
     std::condition_variable changed;
     bool open = false, end = false, cancelled = false;
+    bool deaf = false;           // the reader does not hear a cancel, as one a stopped server holds
+    bool finished = false;       // the reader has been freed
     size_t released = 0;         // rows the reader may give
     size_t failAfter = SIZE_MAX; // rows before the reader fails
     std::thread::id readerThread;
 
+    template <typename F> bool Read(F condition)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return condition();
+    }
+
+    // Waits for what another thread makes true; false after half a minute.
+    template <typename F> bool WaitFor(F condition)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(30), condition);
+    }
+
+    // Notified under the lock: a waiter that then frees the gate cannot meet a notify still
+    // under way.
     template <typename F> void Change(F change)
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            change();
-        }
+        std::lock_guard<std::mutex> lock(mutex);
+        change();
         changed.notify_all();
     }
 };
@@ -141,20 +159,24 @@ struct TReaderGate {
 class TGatedReader : public TRowReader {
 public:
     explicit TGatedReader(TReaderGate& gate) : gate_(gate) {}
+    ~TGatedReader() override
+    {
+        gate_.Change([&] { gate_.finished = true; });
+    }
     std::vector<AnsiString> Open() override
     {
         std::unique_lock<std::mutex> lock(gate_.mutex);
         gate_.readerThread = std::this_thread::get_id();
-        gate_.changed.wait(lock, [&] { return gate_.open || gate_.cancelled; });
-        if (gate_.cancelled)
+        gate_.changed.wait(lock, [&] { return gate_.open || heardCancel(); });
+        if (heardCancel())
             throw EDatabaseError("cancelled");
         return {"CODE", "NAME"};
     }
     bool Fetch(std::vector<TValue>& row) override
     {
         std::unique_lock<std::mutex> lock(gate_.mutex);
-        gate_.changed.wait(lock, [&] { return given_ < gate_.released || gate_.end || gate_.cancelled; });
-        if (gate_.cancelled)
+        gate_.changed.wait(lock, [&] { return given_ < gate_.released || gate_.end || heardCancel(); });
+        if (heardCancel())
             throw EDatabaseError("cancelled");
         if (given_ == gate_.failAfter)
             throw EDatabaseError("the connection broke");
@@ -170,6 +192,8 @@ public:
     }
 
 private:
+    bool heardCancel() const { return gate_.cancelled && !gate_.deaf; }
+
     TReaderGate& gate_;
     size_t given_ = 0;
 };
@@ -188,6 +212,7 @@ public:
     }
     ~TBackgroundDataSet() override { Close(); }
     bool InPlace = false;
+    using TDataSet::SetReaderTimeout;
 
 protected:
     std::vector<AnsiString> InternalOpen() override
@@ -203,6 +228,23 @@ private:
     TReaderGate& gate_;
     std::vector<std::unique_ptr<TStringField>> fields_;
 };
+
+// Runs a test's body on a thread of its own: a body that hangs ends the test program with a
+// message in a minute, rather than at the test runner's timeout.
+template <typename F> void withDeadline(const char* what, F body)
+{
+    std::promise<void> ended;
+    std::future<void> done = ended.get_future();
+    std::thread runner([&] {
+        body();
+        ended.set_value();
+    });
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        std::fprintf(stderr, "%s: still running after 60 s\n", what);
+        std::_Exit(1);
+    }
+    runner.join();
+}
 
 // Polls a condition that another thread makes true; a fault shows as a failure, not a hang.
 template <typename F> bool eventually(F condition)
@@ -292,24 +334,76 @@ TEST(TDataSetInBackground, EndsEmptyFailsAfterItsRowsOrNamesAMissingField)
 
 TEST(TDataSetInBackground, ClosingOrDestroyingStopsAReaderUnderWay)
 {
-    TReaderGate gate; // never opened: the reader waits until it is cancelled
-    {
-        TBackgroundDataSet ds(gate);
-        ds.OpenInBackground();
-        ds.Close();
-        EXPECT_TRUE(gate.cancelled);
-        EXPECT_FALSE(ds.Arriving());
-        ds.OpenInBackground(); // and it opens again, with a reader of its own
-        gate.Change([&] { gate.cancelled = false, gate.open = true, gate.released = 1, gate.end = true; });
-        ds.FetchAll();
-        EXPECT_EQ(ds.FetchedRows(), 1u);
-    }
-    TReaderGate second;
-    {
-        TBackgroundDataSet ds(second);
-        ds.OpenInBackground();
-    }
-    EXPECT_TRUE(second.cancelled);
+    withDeadline("ClosingOrDestroyingStopsAReaderUnderWay", [] {
+        TReaderGate gate; // never opened: the reader waits until it is cancelled
+        {
+            TBackgroundDataSet ds(gate);
+            ds.OpenInBackground();
+            ds.Close();
+            EXPECT_TRUE(gate.WaitFor([&] { return gate.cancelled && gate.finished; }));
+            EXPECT_FALSE(ds.Arriving());
+            // And it opens again, with a reader of its own that is let through before it starts.
+            gate.Change([&] {
+                gate.cancelled = false, gate.finished = false, gate.open = true, gate.released = 1, gate.end = true;
+            });
+            ds.OpenInBackground();
+            ds.FetchAll();
+            EXPECT_EQ(ds.FetchedRows(), 1u);
+        }
+        TReaderGate second;
+        {
+            TBackgroundDataSet ds(second);
+            ds.OpenInBackground();
+        }
+        EXPECT_TRUE(second.WaitFor([&] { return second.cancelled && second.finished; }));
+    });
+}
+
+// A reader that a stopped server holds up does not hold up closing: it is left to end on its
+// own, and ends safely after its data set has gone.
+TEST(TDataSetInBackground, ClosingLeavesAReaderThatDoesNotStopToEndOnItsOwn)
+{
+    withDeadline("ClosingLeavesAReaderThatDoesNotStopToEndOnItsOwn", [] {
+        TReaderGate gate;
+        gate.deaf = true;
+        {
+            TBackgroundDataSet ds(gate);
+            ds.OpenInBackground();
+            ds.Close(); // returns although the reader goes on waiting
+            EXPECT_TRUE(gate.Read([&] { return gate.cancelled && !gate.finished; }));
+            EXPECT_FALSE(ds.Active());
+        }
+        gate.Change([&] { gate.open = true, gate.end = true; });
+        EXPECT_TRUE(gate.WaitFor([&] { return gate.finished; }));
+    });
+}
+
+// A reader that gives nothing for longer than its limit (a server that stopped answering) is
+// given up: no more rows are said to arrive, and the next row asked for fails with the reason.
+TEST(TDataSetInBackground, AReaderSilentPastItsLimitIsGivenUp)
+{
+    withDeadline("AReaderSilentPastItsLimitIsGivenUp", [] {
+        TReaderGate gate;
+        gate.deaf = true, gate.open = true, gate.released = 2;
+        {
+            TBackgroundDataSet ds(gate);
+            ds.SetReaderTimeout(1);
+            ds.OpenInBackground();
+            ASSERT_TRUE(eventually([&] { return ds.ReadyRows() == 2; }));
+            EXPECT_TRUE(ds.FetchMore(2)); // what came before the silence
+            EXPECT_TRUE(eventually([&] { return !ds.Arriving(); }));
+            try {
+                ds.FetchMore(1);
+                ADD_FAILURE() << "a silent reader was waited for";
+            } catch (const EDatabaseError& e) {
+                EXPECT_EQ(e.Message(), ServerTimeoutText(1));
+            }
+            EXPECT_EQ(ds.FetchedRows(), 2u);
+            EXPECT_TRUE(ds.AllFetched());
+        }
+        gate.Change([&] { gate.end = true; });
+        EXPECT_TRUE(gate.WaitFor([&] { return gate.finished; }));
+    });
 }
 
 TEST(TDataSetInBackground, WithoutPersistentFieldsOpensInPlace)

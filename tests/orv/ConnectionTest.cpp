@@ -13,7 +13,7 @@ TEST_F(OrvTest, TheDataModuleConnectsExactlyOnePathAndIsAGlobalModule)
         TSqlDialect dialect;
     };
     for (const Case c :
-         {Case{DatabaseKind::Firebird, true, sdInterBase}, Case{DatabaseKind::SQLite, false, sdGeneric}}) {
+         {Case{DatabaseKind::Firebird, true, sdInterBase}, Case{DatabaseKind::SQLite, false, sdOracle}}) {
         TdtmDBGeral* module = ConnectSample(c.kind);
         EXPECT_EQ(dtmDBGeral, module);
         EXPECT_EQ(FindGlobalModule("dtmDBGeral"), module);
@@ -95,11 +95,52 @@ TEST_F(OrvTest, DisconnectingClosesTheQueriesAndAClosedConnectionIsNamed)
     EXPECT_EQ(Rows(*query, {"CDFILIAL"}).size(), 4u);
 }
 
+// The engine's own probe: a database replaced under the open connection by an empty file
+// cannot be read; a sound one can.
+TEST_F(OrvTest, CanBeReadTellsASoundDatabaseFromOneEmptiedUnderTheConnection)
+{
+    for (DatabaseKind kind : {DatabaseKind::Firebird, DatabaseKind::SQLite}) {
+        TdtmDBGeral* module = ConnectSample(kind);
+        TCustomConnection* used = kind == DatabaseKind::Firebird ? static_cast<TCustomConnection*>(module->dtbGeral)
+                                                                 : module->adcGeral;
+        EXPECT_TRUE(used->CanBeRead()) << (kind == DatabaseKind::Firebird ? "Firebird" : "SQLite");
+        delete module;
+    }
+    const DatabaseSettings settings = SampleDatabase(DatabaseKind::SQLite, "emptied");
+    TdtmDBGeral* module = CreateDataModule(settings);
+    QFile file(settings.Path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+    EXPECT_FALSE(module->adcGeral->CanBeRead());
+}
+
+// The time limit of server reads: 15 s unless set, from a description too; a local file has none.
+TEST_F(OrvTest, TheTimeoutIsASettingOfTheConnectionAndNoneOnALocalFile)
+{
+    TTestForm* form = ReadForm("object dbServidor: TIBDatabase\n"
+                               "  Timeout = 40\n"
+                               "end\n"
+                               "object adcPadrao: TADOConnection\n"
+                               "end\n");
+    EXPECT_EQ(form->Get<TIBDatabase>("dbServidor")->Timeout(), 40);
+    auto* standard = form->Get<TADOConnection>("adcPadrao");
+    EXPECT_EQ(standard->Timeout(), 15);
+    try {
+        standard->SetTimeout(-1);
+        ADD_FAILURE() << "a negative time limit was taken";
+    } catch (const EInvalidOperation& e) {
+        EXPECT_EQ(e.Message(), "adcPadrao: Timeout must be 0 (no limit) or more seconds, not -1");
+    }
+    TdtmDBGeral* module = ConnectSample(DatabaseKind::Firebird);
+    EXPECT_EQ(module->dtbGeral->Timeout(), 15);
+    EXPECT_EQ(module->dtbGeral->ReadTimeout(), 0); // an embedded file cannot stop answering
+}
+
 TEST(Dialect, LearnedFromTheDriverOrTheDatabasesOwnName)
 {
     EXPECT_EQ(DialectOfDriver("QIBASE"), sdInterBase);
     EXPECT_EQ(DialectOfDriver("QOCI"), sdOracle);
-    EXPECT_EQ(DialectOfDriver("QSQLITE"), sdGeneric);
+    EXPECT_EQ(DialectOfDriver("QSQLITE"), sdOracle);
     EXPECT_EQ(DialectOfDriver("QODBC"), sdGeneric);
     struct Case {
         const char* name;

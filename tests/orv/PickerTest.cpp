@@ -100,7 +100,12 @@ TEST_F(ClientPickerTest, CancelKeepsTheListAndConfirmingNoneEmptiesIt)
 
 TEST_F(ClientPickerTest, AnEmptyDataSetShowsTheEmptyListMessageAndKeepsTheList)
 {
-    Open(DatabaseKind::SQLite); // the generic text returns no row
+    const DatabaseSettings settings = SampleDatabase(DatabaseKind::SQLite, "noclients");
+    Exec(settings, {"DELETE FROM ITEMPEDIDO", "DELETE FROM PEDIDO", "DELETE FROM CLIENTE"});
+    CreateDataModule(settings);
+    form = ReadForm(kClienteObjects);
+    query = form->Get<TADOIBQuery>("qryCliente");
+    source = form->Get<TDataSource>("dtsCliente__");
     AnsiString list = ";000003;";
     backend.Queue(TAnswer::MakeOk());
     Pick(list);

@@ -1,6 +1,10 @@
 // TADOIBQuery on the host's data module, as the dialog's description sets it up.
 #include "OrvFixture.h"
 
+#include <QFile>
+
+#include <set>
+
 namespace {
 
 std::vector<AnsiString> codes(int first, int last)
@@ -37,30 +41,69 @@ TEST_F(OrvTest, ClientQueryRunsItsInterBaseTextOnFirebirdAndReturnsEveryClient)
     EXPECT_EQ(Rows(*query, {"CDCLIENTE"}), (std::vector<AnsiString>{"000002", "000017"}));
 }
 
-TEST_F(OrvTest, ClientQueryRunsItsGenericTextOnSQLiteAndReturnsNoRow)
+// SQLite's instr takes the list first, as the Oracle text wants it: the picker's query there
+// offers every client, or exactly the chosen ones.
+TEST_F(OrvTest, ClientQueryRunsItsOracleTextOnSQLiteAndSelectsExactlyTheChosenClients)
 {
     ConnectSample(DatabaseKind::SQLite);
     auto* query = ReadForm(kClienteObjects)->Get<TADOIBQuery>("qryCliente");
-    EXPECT_EQ(query->Dialect(), sdGeneric);
-    EXPECT_EQ(query->ChosenSQL(), JoinLines(*query->SQL()));
-    setClientParams(*query, ";000001;", "T");
-    EXPECT_TRUE(query->Active());
-    EXPECT_TRUE(query->IsEmpty());
+    EXPECT_EQ(query->Dialect(), sdOracle);
+    EXPECT_EQ(query->ChosenSQL(), JoinLines(*query->SQL_ORACLE()));
+    setClientParams(*query, "", "T");
+    EXPECT_EQ(Rows(*query, {"CDCLIENTE"}), codes(1, 200));
+    setClientParams(*query, ";000017;000002;", "");
+    EXPECT_EQ(Rows(*query, {"CDCLIENTE"}), (std::vector<AnsiString>{"000002", "000017"}));
 }
 
-// SQLite has an INSTR of its own, list first, as the Oracle text wants it.
-TEST_F(OrvTest, ADialectSettingChoosesItsTextOverTheGenericOne)
+// The list the picker writes, given to the report's own SQLite text as L_CLIENTE, selects the
+// orders of exactly those clients.
+TEST_F(OrvTest, ThePickersListSelectsExactlyItsClientsInTheReportsSQLiteText)
+{
+    ConnectSample(DatabaseKind::SQLite);
+    QFile definition(PED_SOURCE_DIR "/data/reports/Ped03400.rpt");
+    ASSERT_TRUE(definition.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(definition.readAll());
+    const qsizetype start = text.indexOf("\n[Query]\n") + 9;
+    const QString sql = text.mid(start, text.indexOf("\n[", start) - start);
+    ASSERT_TRUE(sql.startsWith("SELECT")) << sql.toStdString();
+
+    auto* report = ReadForm("object qryRelatorio: TADOIBQuery\n"
+                            "  ADOConnection = dtmDBGeral.adcGeral\n"
+                            "  ADOLockType = ltReadOnly\n"
+                            "end\n")
+                       ->Get<TADOIBQuery>("qryRelatorio");
+    report->SQL()->SetText(FromQString(sql));
+    auto clientsOf = [&](const AnsiString& list) {
+        report->Close();
+        report->ParamByName("P_CDFILIAL")->SetAsString("0001");
+        report->ParamByName("P_DTPEDINI")->SetAsDateTime(EncodeDate(2020, 1, 1));
+        report->ParamByName("P_DTPEDFIN")->SetAsDateTime(EncodeDate(2024, 12, 31));
+        report->ParamByName("L_CLIENTE")->SetAsString(list);
+        report->Open();
+        std::set<AnsiString> clients;
+        for (const AnsiString& code : Rows(*report, {"CDCLIENTE"}))
+            clients.insert(code);
+        return clients;
+    };
+    const std::set<AnsiString> all = clientsOf("T");
+    ASSERT_GT(all.size(), 3u);
+    const std::vector<AnsiString> some(std::next(all.begin()), std::next(all.begin(), 3));
+    EXPECT_EQ(clientsOf(";" + some[0] + ";" + some[1] + ";"), (std::set<AnsiString>{some[0], some[1]}));
+    EXPECT_EQ(clientsOf(";999999;"), std::set<AnsiString>{});
+}
+
+// A dialect setting wins over what the driver tells.
+TEST_F(OrvTest, ADialectSettingChoosesItsTextOverTheDriversOne)
 {
     TdtmDBGeral* module = CreateDataModule(SampleDatabase(DatabaseKind::SQLite));
     module->adcGeral->SetConnected(false);
-    module->adcGeral->SetDialectName("Oracle");
+    module->adcGeral->SetDialectName("Generic");
     module->adcGeral->SetConnected(true);
     auto* query = ReadForm(kClienteObjects)->Get<TADOIBQuery>("qryCliente");
-    EXPECT_EQ(query->ChosenSQL(), JoinLines(*query->SQL_ORACLE()));
-    setClientParams(*query, "", "T");
-    EXPECT_EQ(Rows(*query, {"CDCLIENTE"}).size(), 200u);
-    setClientParams(*query, ";000001;000017;", "");
-    EXPECT_EQ(Rows(*query, {"CDCLIENTE"}), (std::vector<AnsiString>{"000001", "000017"}));
+    EXPECT_EQ(query->ChosenSQL(), JoinLines(*query->SQL()));
+    setClientParams(*query, ";000001;", "T");
+    EXPECT_TRUE(query->Active());
+    EXPECT_TRUE(query->IsEmpty()); // the generic text's "AND 'A' = 'E'"
 }
 
 TEST_P(OrvKindTest, AQueryWithoutTextForTheDialectRunsSQLAndRerunsAfterClose)
@@ -169,6 +212,22 @@ TEST_P(OrvKindTest, ADatabaseErrorNamesTheQueryAndGivesTheDatabasesMessage)
         EXPECT_NE(UpperCase(e.Message()).find("NOSUCHCOLUMN"), AnsiString::npos) << e.Message();
     }
     EXPECT_FALSE(query->Active());
+}
+
+// The host's one way to the current branch's name, on either path.
+TEST_P(OrvKindTest, BranchNameReadsTheNameOfAKnownCodeAndNothingForAnUnknownOne)
+{
+    TdtmDBGeral* module = ConnectSample(GetParam());
+    auto name = [&](const AnsiString& code) {
+        return BranchName(code, module->adcGeral, module->dtbGeral, module->ibtGeral);
+    };
+    EXPECT_EQ(name("0002"), "Filial Campinas");
+    EXPECT_EQ(name("0002"), "Filial Campinas");
+    EXPECT_EQ(name("9999"), "");
+    EXPECT_EQ(name("'OR'"), ""); // bound, never pasted into the text
+    module->adcGeral->SetConnected(false);
+    module->dtbGeral->SetConnected(false);
+    EXPECT_THROW(name("0002"), EDatabaseError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OrvKindTest, ::testing::Values(DatabaseKind::Firebird, DatabaseKind::SQLite), KindName);

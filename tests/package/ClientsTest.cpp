@@ -122,14 +122,18 @@ protected:
     ClientsOnSqlite() : DialogTest({"0001", "Matriz", false, DatabaseKind::SQLite}) {}
 };
 
-TEST_F(ClientsOnSqlite, TheGenericTextOffersNoClientAndThePickerSaysSo)
+// SQLite runs the Oracle text (instr takes the list first): the picker offers every client and
+// the list names exactly the ones chosen.
+TEST_F(ClientsOnSqlite, ThePickerOffersEveryClientAndKeepsTheChosenOnes)
 {
     Open();
     User::Click(Dialog()->rbtListaCliente);
-    AnswerMessages();
+    backend.Queue(TAnswer::MakePick({"000003", "000010"}));
     User::Click(Dialog()->btnCliente);
-    EXPECT_EQ(Seen(), std::vector<AnsiString>{Msg("NaoHaCliente") + " @ rbtListaCliente"});
-    EXPECT_TRUE(Dialog()->ListaCliente().empty());
+    EXPECT_TRUE(Seen().empty());
+    ASSERT_FALSE(backend.Interactions().empty());
+    EXPECT_EQ(backend.Interactions().back().Rows, 200u);
+    EXPECT_EQ(Dialog()->ListaCliente(), ";000003;000010;");
 }
 
 } // namespace

@@ -16,7 +16,13 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
+
+#include <signal.h>
 
 namespace {
 
@@ -26,6 +32,7 @@ struct Server {
     QString Dir;
     int Port = 0;
     QString Password;
+    qint64 Pid = 0;
 };
 
 // Runs the harness script: start or stop the server in dir.
@@ -55,6 +62,8 @@ Server readServer(const QString& dir)
             server.Port = line.mid(5).toInt();
         else if (line.startsWith("PASSWORD="))
             server.Password = QString::fromUtf8(line.mid(9));
+        else if (line.startsWith("PID="))
+            server.Pid = line.mid(4).toLongLong();
     }
     return server;
 }
@@ -131,6 +140,54 @@ protected:
         ASSERT_TRUE(opened.contains("\"event\":\"state\"") && opened.contains("Matriz"))
             << opened.toStdString() << session.readAllStandardError().toStdString();
     }
+
+    // A server of the test's own, with the sample, in place of the shared one: these tests stop it.
+    struct OwnServer {
+        QTemporaryDir folder;
+        QString dir = folder.filePath("server");
+        ~OwnServer() { serverCommand({"stop", dir, "--remove"}); }
+    };
+    void UseOwnServer(OwnServer& own)
+    {
+        QString output;
+        ASSERT_TRUE(serverCommand({"start", own.dir}, &output)) << output.toStdString();
+        UseServer(readServer(own.dir));
+        ASSERT_GT(server_.Pid, 0);
+        InitServerDatabase();
+    }
+    // Stops the server's process as a hung machine would, or lets it go on. A stopped server goes
+    // on by itself after 60 s, so that a wait without a limit fails its test instead of hanging it.
+    void Freeze(bool frozen)
+    {
+        if (!frozen) {
+            {
+                std::lock_guard<std::mutex> lock(thawMutex_);
+                thawed_ = true;
+            }
+            thawChanged_.notify_all();
+            if (thaw_.joinable())
+                thaw_.join();
+        }
+        ASSERT_EQ(::kill(static_cast<pid_t>(server_.Pid), frozen ? SIGSTOP : SIGCONT), 0);
+        if (frozen) {
+            thawed_ = false;
+            thaw_ = std::thread([this, pid = static_cast<pid_t>(server_.Pid)] {
+                std::unique_lock<std::mutex> lock(thawMutex_);
+                if (!thawChanged_.wait_for(lock, std::chrono::seconds(60), [&] { return thawed_; }))
+                    ::kill(pid, SIGCONT);
+            });
+        }
+    }
+    void TearDown() override
+    {
+        if (thaw_.joinable())
+            Freeze(false);
+    }
+
+    std::thread thaw_;
+    std::mutex thawMutex_;
+    std::condition_variable thawChanged_;
+    bool thawed_ = true;
 
     Server server_;
     QString database_;
@@ -295,6 +352,126 @@ TEST_F(ServerTest, AServerStoppedDuringASessionIsToldAndTheSessionWorksAgainWhen
     const QByteArray again = nextLine(session);
     EXPECT_TRUE(again.contains("\"event\":\"report\""))
         << again.toStdString() << session.readAllStandardError().toStdString();
+    session.closeWriteChannel();
+    ASSERT_TRUE(session.waitForFinished(60000));
+    EXPECT_EQ(session.exitCode(), 0) << session.readAllStandardError().toStdString();
+}
+
+// The picker reads on a connection of its own from a server that stops answering: closing the
+// picker and the dialog returns at once, a picker left open ends its read with the reason within
+// the time limit, and once the server goes on, the next pick works.
+TEST_F(ServerTest, ThePickerOnAStoppedServerClosesAtOnceOrEndsItsReadWithAMessage)
+{
+    OwnServer own;
+    UseOwnServer(own);
+    TestApplication();
+    QtTestWindow window;
+    HostSettings settings;
+    settings.Database.Host = "127.0.0.1";
+    settings.Database.Port = server_.Port;
+    settings.Database.Path = database_;
+    settings.Database.Password = server_.Password;
+    settings.ReportDirectory = ReportDirectory();
+    settings.CreateIfMissing = false;
+    auto session = std::make_unique<HostSession>(settings, *window.Backend);
+    auto click = [&](const char* name) {
+        TCustomForm* dialog = session->Dialog();
+        QTest::mouseClick(window.Backend->ControlWidget(dynamic_cast<TControl*>(dialog->FindComponent(name))),
+                          Qt::LeftButton);
+        QtTestWindow::Settle();
+    };
+    session->OpenDialog();
+    QtTestWindow::Settle();
+    click("rbtListaCliente");
+
+    Freeze(true);
+    bool waiting = false;
+    window.Backend->OnDialogShown = [&](QDialog& d) {
+        waiting = !dynamic_cast<TPickerDialog&>(d).Model()->AllFetched();
+        d.reject();
+    };
+    click("btnCliente");
+    EXPECT_TRUE(waiting) << "the picker had its rows from a stopped server";
+    const auto closing = std::chrono::steady_clock::now();
+    session->Dialog()->Close();
+    QtTestWindow::Settle();
+    const auto closed = std::chrono::steady_clock::now() - closing;
+    Freeze(false);
+    EXPECT_FALSE(session->DialogCreated());
+    // Half a second for the reader to stop, then it is left to end on its own; a loaded machine
+    // gets room beyond that, and a close that waited for the server would never have come back.
+    EXPECT_LT(closed, std::chrono::seconds(5));
+
+    // Left open on a stopped server, the picker ends its read with the reason within the limit.
+    session->OpenDialog();
+    QtTestWindow::Settle();
+    click("rbtListaCliente");
+    Freeze(true);
+    QString failure;
+    window.Backend->OnDialogShown = [&](QDialog& d) {
+        auto& picker = dynamic_cast<TPickerDialog&>(d);
+        QTRY_VERIFY_WITH_TIMEOUT(picker.Failure() != nullptr, 45000);
+        try {
+            std::rethrow_exception(picker.Failure());
+        } catch (const Exception& e) {
+            failure = QString::fromStdString(AnsiToUtf8(e.Message()));
+        }
+    };
+    click("btnCliente");
+    Freeze(false);
+    EXPECT_TRUE(failure.contains(u("não respondeu em 15 s"))) << failure.toStdString();
+    session->Dialog()->Close();
+    QtTestWindow::Settle();
+
+    session->OpenDialog();
+    QtTestWindow::Settle();
+    click("rbtListaCliente");
+    int rows = -1;
+    window.Backend->OnDialogShown = [&](QDialog& d) {
+        auto& picker = dynamic_cast<TPickerDialog&>(d);
+        QTRY_VERIFY_WITH_TIMEOUT(picker.Model()->AllFetched(), 60000);
+        rows = picker.Model()->rowCount();
+        picker.PasteCodes(QStringLiteral("000010"));
+        picker.accept();
+    };
+    click("btnCliente");
+    EXPECT_EQ(rows, 200);
+    EXPECT_EQ(session->ClientList(), ";000010;");
+    session.reset();
+}
+
+// A branch check on a server that stops answering ends with a message within the time limit;
+// once the server goes on, the next action runs its report.
+TEST_F(ServerTest, ABranchCheckOnAStoppedServerEndsWithAMessageWithinTheLimit)
+{
+    OwnServer own;
+    UseOwnServer(own);
+    QProcess session;
+    StartSession(session);
+    session.write("type depDtPedIni 01/01/2026\ntype depDtPedFin 31/12/2026\nstate\n");
+    ASSERT_TRUE(nextLine(session).contains("\"event\":\"state\""));
+
+    Freeze(true);
+    const auto checking = std::chrono::steady_clock::now();
+    session.write("clear medCdFilial\ntype medCdFilial 2\nanswer ok\nkey medCdFilial Tab\nstate\n");
+    const QByteArray said = nextLine(session);
+    const auto waited = std::chrono::steady_clock::now() - checking;
+    EXPECT_TRUE(said.contains("\"event\":\"message\"")) << said.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(said).contains(u("não respondeu em 15 s"))) << said.toStdString();
+    EXPECT_LT(waited, std::chrono::seconds(15 + 20)); // the limit, and room for a loaded machine
+    const QByteArray still = nextLine(session);
+    EXPECT_TRUE(still.contains("\"boIdCriado\":true")) << still.toStdString();
+
+    // Connecting again while the server still does not answer is held to the limit as well.
+    session.write("answer ok\nkey medCdFilial Tab\n");
+    const QByteArray again = nextLine(session);
+    Freeze(false);
+    EXPECT_TRUE(QString::fromUtf8(again).contains(u("não respondeu em 15 s"))) << again.toStdString();
+
+    session.write("click sbtPreview\n");
+    const QByteArray report = nextLine(session);
+    EXPECT_TRUE(report.contains("\"event\":\"report\""))
+        << report.toStdString() << session.readAllStandardError().toStdString();
     session.closeWriteChannel();
     ASSERT_TRUE(session.waitForFinished(60000));
     EXPECT_EQ(session.exitCode(), 0) << session.readAllStandardError().toStdString();

@@ -63,8 +63,13 @@ SQL
             port=$((20000 + RANDOM % 40000))
             listening "$port" && { port=""; continue; }
         fi
+        # The office's configuration (README, "Many users, one database"): one engine process whose
+        # page cache (32768 pages) holds the database and whose sort memory (TempCacheLimit, shared
+        # by every attachment in this mode) keeps 16 reports' sorts off the disk.
         cat > "$dir/firebird.conf" <<CONF
 ServerMode = Super
+DefaultDbCachePages = 32768
+TempCacheLimit = 1G
 RemoteBindAddress = 127.0.0.1
 RemoteServicePort = $port
 IpcName = PedTestServer$port

@@ -1,7 +1,8 @@
 #pragma once
 // A SELECT on a Firebird attachment through the client library itself: prepared once in a
 // transaction, run with values and read row by row. Used on the native handle of Qt's QIBASE
-// connections, in a transaction Qt does not start and end for every statement.
+// connections, in a transaction Qt does not start and end for every statement, and on the
+// attachments of the background readers.
 #include "AnsiString.h"
 #include "Params.h"
 
@@ -27,15 +28,21 @@ bool IsLongReadTransaction(const std::vector<AnsiString>& transactionParams);
 // The transaction parameter block that Params ("read", "read_committed", ...) ask for.
 std::string FirebirdTransactionBlock(const std::vector<AnsiString>& params);
 
-// A transaction on one attachment, started when first used and committed at the end (it only reads).
+// A transaction on one attachment, started when first used and committed at the end (it only
+// reads). timeout: the seconds each operation of its statements may take (0: no limit), past
+// which the attachment is cut (FirebirdDeadline_p.h).
 class TFirebirdTransaction {
 public:
-    TFirebirdTransaction(isc_db_handle database, std::string tpb) : database_(database), tpb_(std::move(tpb)) {}
+    TFirebirdTransaction(isc_db_handle database, std::string tpb, int timeout = 0)
+        : database_(database), tpb_(std::move(tpb)), timeout_(timeout)
+    {
+    }
     ~TFirebirdTransaction();
     TFirebirdTransaction(const TFirebirdTransaction&) = delete;
     TFirebirdTransaction& operator=(const TFirebirdTransaction&) = delete;
 
     isc_db_handle* Database() { return &database_; }
+    int Timeout() const { return timeout_; }
     isc_tr_handle* Handle();
     // A blob of these bytes in this transaction. A blob lives until its transaction ends, so the
     // last one written serves again: a report binds one long client list to several markers and
@@ -46,6 +53,7 @@ private:
     isc_db_handle database_;
     isc_tr_handle handle_ = 0;
     std::string tpb_;
+    int timeout_;
     bool blobWritten_ = false;
     std::string blobBytes_;
     ISC_QUAD blobId_{};
@@ -58,7 +66,8 @@ public:
     TFirebirdStatement(const TFirebirdStatement&) = delete;
     TFirebirdStatement& operator=(const TFirebirdStatement&) = delete;
 
-    // Runs it with one value per marker, in marker order; the column names.
+    // Runs it with one value per marker, in marker order; the column names. Each of these fails
+    // with FirebirdTimeoutText once it runs out of the transaction's time limit.
     std::vector<AnsiString> Execute(const std::vector<TValue>& values);
     // The next row; false after the last.
     bool Fetch(std::vector<TValue>& row);
@@ -76,6 +85,8 @@ private:
     };
 
     void prepare(const AnsiString& sql);
+    std::vector<AnsiString> execute(const std::vector<TValue>& values);
+    bool fetch(std::vector<TValue>& row);
     void prepareColumns();
     TValue valueOf(const XSQLVAR& var);
     TValue blob(ISC_QUAD id, bool text);

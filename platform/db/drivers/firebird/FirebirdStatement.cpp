@@ -1,6 +1,7 @@
 #include "FirebirdStatement_p.h"
 
 #include "Exceptions.h"
+#include "FirebirdDeadline_p.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -19,6 +20,8 @@ namespace {
 // The engine takes text up to this many bytes in a value.
 constexpr size_t kLongestText = 32767;
 constexpr short kDialect = 3;
+// Ending a transaction waits no longer for a server that stopped answering.
+constexpr int kEndingSeconds = 2;
 constexpr int kFirstDate = 2400001; // the Julian day of 17/11/1858, Firebird's day 0
 
 bool hasWord(const std::vector<AnsiString>& params, const char* word)
@@ -62,6 +65,20 @@ std::string asText(const TValue& value, short markerType)
         }
     };
     return std::visit(Visitor{markerType}, value);
+}
+
+// Runs one operation on the transaction's attachment within its time limit: one that ran out
+// fails as such, whatever the engine said when its attachment was cut.
+template <typename F> auto bounded(TFirebirdTransaction& transaction, F operation)
+{
+    TFirebirdDeadline deadline(*transaction.Database(), transaction.Timeout());
+    try {
+        return operation();
+    } catch (const EDatabaseError&) {
+        if (deadline.Expired())
+            throw EDatabaseError(FirebirdTimeoutText(transaction.Timeout()));
+        throw;
+    }
 }
 
 } // namespace
@@ -113,6 +130,7 @@ isc_db_handle FirebirdHandle(const QSqlDatabase& database, const AnsiString& con
 TFirebirdTransaction::~TFirebirdTransaction()
 {
     if (handle_) {
+        TFirebirdDeadline deadline(database_, std::min(timeout_, kEndingSeconds));
         ISC_STATUS_ARRAY status;
         isc_commit_transaction(status, &handle_); // it only read
     }
@@ -139,7 +157,7 @@ TFirebirdStatement::TFirebirdStatement(TFirebirdTransaction& transaction, const 
     : transaction_(&transaction)
 {
     try {
-        prepare(sql);
+        bounded(transaction, [&] { prepare(sql); });
     } catch (...) {
         Release();
         throw;
@@ -174,6 +192,16 @@ void TFirebirdStatement::prepare(const AnsiString& sql)
 }
 
 std::vector<AnsiString> TFirebirdStatement::Execute(const std::vector<TValue>& values)
+{
+    return bounded(*transaction_, [&] { return execute(values); });
+}
+
+bool TFirebirdStatement::Fetch(std::vector<TValue>& row)
+{
+    return bounded(*transaction_, [&] { return fetch(row); });
+}
+
+std::vector<AnsiString> TFirebirdStatement::execute(const std::vector<TValue>& values)
 {
     if (!statement_)
         throw EDatabaseError("the connection was closed");
@@ -216,7 +244,7 @@ std::vector<AnsiString> TFirebirdStatement::Execute(const std::vector<TValue>& v
     return columns_;
 }
 
-bool TFirebirdStatement::Fetch(std::vector<TValue>& row)
+bool TFirebirdStatement::fetch(std::vector<TValue>& row)
 {
     if (!cursorOpen_)
         return false;
@@ -237,6 +265,7 @@ void TFirebirdStatement::Close()
     if (!cursorOpen_)
         return;
     cursorOpen_ = false;
+    TFirebirdDeadline deadline(*transaction_->Database(), std::min(transaction_->Timeout(), kEndingSeconds));
     ISC_STATUS_ARRAY status;
     isc_dsql_free_statement(status, &statement_, DSQL_close);
 }
@@ -245,6 +274,7 @@ void TFirebirdStatement::Release()
 {
     if (!statement_)
         return;
+    TFirebirdDeadline deadline(*transaction_->Database(), std::min(transaction_->Timeout(), kEndingSeconds));
     ISC_STATUS_ARRAY status;
     isc_dsql_free_statement(status, &statement_, DSQL_drop);
     statement_ = 0;

@@ -4,6 +4,8 @@
 #include "Exceptions.h"
 #include "FirebirdStatement_p.h"
 
+#include <QSqlDatabase>
+
 #include <map>
 
 namespace {
@@ -20,7 +22,8 @@ TFirebirdTransaction& transactionOf(TCustomConnection& connection, const std::ve
     const std::string tpb = FirebirdTransactionBlock(params);
     std::unique_ptr<TFirebirdTransaction>& t = transactions()[&connection][tpb];
     if (!t)
-        t = std::make_unique<TFirebirdTransaction>(FirebirdHandle(connection.Database(), connection.Name()), tpb);
+        t = std::make_unique<TFirebirdTransaction>(FirebirdHandle(connection.Database(), connection.Name()), tpb,
+                                                   connection.ReadTimeout());
     return *t;
 }
 
