@@ -1,5 +1,7 @@
 #include "HostSession.h"
 
+#include "Adoibquery.h"
+
 #include "DataFolder.h"
 #include "DtmDBGeral.h"
 #include "Forms.h"
@@ -15,8 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include <cerrno>
@@ -31,19 +31,17 @@ AnsiString ansi(const QString& text) { return Utf8ToAnsi(text.toStdString()); }
 // The host's current branch name, for the dialog's preset; "" for a code the table lacks.
 AnsiString branchName(TdtmDBGeral* module, const AnsiString& code)
 {
-    TCustomConnection* connection = module->dtbGeral->Connected() ? static_cast<TCustomConnection*>(module->dtbGeral)
-                                                                  : module->adcGeral;
-    QSqlQuery query(connection->Database());
-    // A lost connection or a missing table is told by the connection; any other failure here names the lookup.
-    if (!query.prepare("SELECT NMFILIAL FROM FILIAL WHERE CDFILIAL = ?"))
-        connection->ThrowQueryError(query.lastError(), "Branch " + code);
-    query.addBindValue(ToQString(code));
-    if (!query.exec())
+    try {
+        return TrimRight(BranchName(code, module->adcGeral, module->dtbGeral, module->ibtGeral));
+    } catch (const EDatabaseError& e) {
+        // A lost connection or a silent server is told by the connection in its own words.
+        if (e.Message().rfind(ansi(u("A conexão")), 0) == 0 || e.Message().rfind(ansi(u("O servidor")), 0) == 0)
+            throw;
         throw EDatabaseError(ansi(u("O nome da filial atual (") + ToQString(code) +
                                   u(") não pôde ser lido da tabela FILIAL. Confira se o banco de dados tem as "
                                     "tabelas de data/schema.sql.")),
-                             FromQString(query.lastError().text()));
-    return query.next() ? TrimRight(FromQString(query.value(0).toString())) : AnsiString();
+                             e.Message());
+    }
 }
 
 QString helpDirectory() { return DataFolder("help"); }

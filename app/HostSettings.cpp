@@ -199,7 +199,7 @@ HostSettings HostSettings::Load(const QString& file)
     const QByteArray envPassword = qgetenv("PED_DB_PASSWORD");
     s.Database.Password = !envPassword.isEmpty() ? QString::fromUtf8(envPassword)
                                                  : values.Text("Database/Password", "masterkey");
-    s.DatabaseTimeout = values.Number("Database/Timeout", s.DatabaseTimeout, 1, 86400);
+    s.Database.Timeout = values.Number("Database/Timeout", s.Database.Timeout, 1, 86400);
     s.BranchCode = StoredBranchCode(values.Text("Branch/Code", "0001"));
     s.Bound = values.Flag("Branch/Bound", false);
     s.ReportDirectory = values.Text("Reports/Directory", DefaultReportDirectory());

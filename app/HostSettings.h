@@ -16,7 +16,6 @@ constexpr const char* kBranchCodeMask = ">aaaa;0; ";
 
 struct HostSettings {
     DatabaseSettings Database;
-    int DatabaseTimeout = 15;       // Database/Timeout: seconds a connection or a read may wait on the server
     AnsiString BranchCode = "0001"; // in the stored form of branch codes
     bool Bound = false;             // the order module bound to the current branch
     QString ReportDirectory;

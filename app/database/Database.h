@@ -17,6 +17,7 @@ struct DatabaseSettings {
     QString Password = "masterkey"; // Firebird only: the setting's default
     QString Host;                   // Firebird only: empty runs the embedded engine in-process
     int Port = 0;                   // Firebird server only: 0 is the server's default (3050)
+    int Timeout = 15;               // seconds a server may leave a connection or a read unanswered
 };
 
 // What the user reads: "host/port:path" for a database on a server, else the file's path.
@@ -46,8 +47,6 @@ EDatabaseUnusable DescribeDatabaseFailure(const DatabaseSettings& settings, cons
 // The engine reads both once, at its first connection, so this must run before that; OpenDatabase and
 // InitializeDatabase call it. Failures throw EDatabaseUnusable.
 void PrepareFirebirdEngine(const DatabaseSettings& settings);
-// The user's own folders, for a connection to a server or where the file is not known yet.
-void EnsureFirebirdLockFolder();
 
 // The tables the order module reads; "" when all are there, else the first one missing.
 QString MissingTable(const QSqlDatabase& database);

@@ -265,8 +265,6 @@ void PrepareFirebirdEngine(const DatabaseSettings& settings)
     prepare(foldersFor(settings), DatabaseTarget(settings));
 }
 
-void EnsureFirebirdLockFolder() { prepare(ownFolders(), {}); }
-
 void MakePrivateFolder(const QString& path)
 {
     const std::string folder = QFile::encodeName(QDir::cleanPath(QFileInfo(path).absoluteFilePath())).toStdString();

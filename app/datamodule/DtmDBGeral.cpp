@@ -29,7 +29,7 @@ void connect(TdtmDBGeral& module, const DatabaseSettings& settings)
     TCustomConnection* connection = nullptr;
     try {
         if (settings.Kind == DatabaseKind::Firebird) {
-            EnsureFirebirdLockFolder();
+            PrepareFirebirdEngine(settings);
             AnsiString name = toAnsi(settings.Path);
             if (!settings.Host.isEmpty())
                 name = toAnsi(DatabaseTarget(settings));
@@ -43,6 +43,7 @@ void connect(TdtmDBGeral& module, const DatabaseSettings& settings)
             module.adcGeral->SetDatabaseName(toAnsi(settings.Path));
             connection = module.adcGeral;
         }
+        connection->SetTimeout(settings.Timeout);
         connection->SetConnected(true);
     } catch (const EDatabaseUnusable&) {
         throw;

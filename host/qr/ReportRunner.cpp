@@ -131,22 +131,12 @@ std::optional<AnsiString> unreadableDatabase(const TReportConnections& c)
     probe.SetADOConnection(c.ADOConnection);
     probe.SetDataBase(c.DataBase);
     probe.SetTransaction(c.Transaction);
-    probe.SQL_IB()->SetText("SELECT COUNT(*) FROM RDB$RELATIONS");
-    probe.SQL()->SetText("SELECT COUNT(*) FROM sqlite_master");
-    AnsiString name;
     TCustomConnection* inUse = probe.Connection();
-    if (inUse && inUse == c.DataBase)
-        name = c.DataBase->DatabaseName();
-    else if (inUse && inUse == c.ADOConnection && SameText(c.ADOConnection->DriverName(), "QSQLITE"))
-        name = c.ADOConnection->DatabaseName();
-    else
+    if (!inUse)
         return std::nullopt;
+    const AnsiString name = inUse == c.DataBase ? c.DataBase->DatabaseName() : c.ADOConnection->DatabaseName();
     try {
-        probe.Open();
-        std::vector<TValue> row;
-        const bool empty = !probe.Query()->ReadForward(row) || row.empty() || ValueToString(row[0]) == "0";
-        probe.Close();
-        if (!empty)
+        if (inUse->CanBeRead())
             return std::nullopt;
     } catch (const Exception&) {
         // the probe failing is the answer

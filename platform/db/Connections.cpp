@@ -1,5 +1,7 @@
 #include "Connections.h"
 
+#include "Log.h"
+
 #include "ClassBuilder.h"
 #include "DB.h"
 #include "EngineDriver_p.h"
@@ -168,8 +170,8 @@ TCustomConnection::TConnectTarget TCustomConnection::Target() const
 void TCustomConnection::throwLost(const QString& driverText) const
 {
     lost_ = true;
-    qCritical("%s: connection to %s lost: %s", nameOf(*this).c_str(), AnsiToUtf8(where()).c_str(),
-              driverText.toUtf8().constData());
+    LogError(AnsiToUtf8(nameOf(*this)) + ": connection to " + AnsiToUtf8(where()) +
+             " lost: " + driverText.toStdString());
     if (isTimeoutText(driverText))
         throw EDatabaseError(Utf8ToAnsi("O servidor do banco de dados " + AnsiToUtf8(where()) + " não respondeu em " +
                                         std::to_string(timeout_) +
@@ -190,8 +192,6 @@ void TCustomConnection::ThrowQueryError(const AnsiString& driverText, const Ansi
     const QString text = ToQString(driverText);
     if (isConnectionLostText(text) || isTimeoutText(text))
         throwLost(text);
-    // Logged too: a caller that shows nothing for a failure (the client picker) still leaves the reason.
-    qCritical("%s: %s", AnsiToUtf8(queryName).c_str(), text.toUtf8().constData());
     throw EDatabaseError(queryName + ": " + FromQString(text));
 }
 

@@ -108,7 +108,7 @@ TEST(HostSettings, TypedValuesAreReadAndTheirDefaultsHold)
     writeSettings(file, "[Database]\nPath=/x/y.db\n");
     const HostSettings defaults = HostSettings::Load(file);
     EXPECT_EQ(defaults.Database.Port, 0);
-    EXPECT_EQ(defaults.DatabaseTimeout, 15);
+    EXPECT_EQ(defaults.Database.Timeout, 15);
     EXPECT_FALSE(defaults.Bound);
     EXPECT_TRUE(defaults.EnterMovesFocus);
     EXPECT_FALSE(defaults.RememberValues);
@@ -117,7 +117,7 @@ TEST(HostSettings, TypedValuesAreReadAndTheirDefaultsHold)
     const HostSettings s = HostSettings::Load(file);
     EXPECT_EQ(s.Database.Kind, DatabaseKind::SQLite);
     EXPECT_EQ(s.Database.Port, 3051);
-    EXPECT_EQ(s.DatabaseTimeout, 40);
+    EXPECT_EQ(s.Database.Timeout, 40);
     EXPECT_TRUE(s.Bound);
     EXPECT_FALSE(s.EnterMovesFocus);
     EXPECT_TRUE(s.RememberValues);
