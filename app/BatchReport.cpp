@@ -124,7 +124,8 @@ int RunBatchReport(const HostSettings& settings, const BatchArguments& a, std::o
     if (!a.print.isEmpty()) {
         if (!PrintQueueExists(a.print.toStdString())) {
             err << "pedhost report: "
-                << (u("a fila de impressão '") + ShownValue(a.print) + u("' não existe. Veja lpstat -p.")).toStdString() << "\n";
+                << (u("a fila de impressão '") + ShownValue(a.print) + u("' não existe. Veja lpstat -p.")).toStdString()
+                << "\n";
             return ExitUnusable;
         }
         printer = std::make_unique<TBatchPrintViewer>(backend, a.print.toStdString());
