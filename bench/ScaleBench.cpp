@@ -17,6 +17,7 @@
 #include "ReportFiles.h"
 #include "ScaleDatabase.h"
 #include "ScaleEnvironment.h"
+#include "ValueBytes.h"
 
 #include "ClassBuilder.h"
 
@@ -159,17 +160,6 @@ size_t markAllAndConfirm(TDataSetRows& rows)
     return rows.FetchedRows();
 }
 
-// The bytes of the values the data set holds, as the database gives them.
-double dataMiB(TDataSet& ds)
-{
-    size_t bytes = 0;
-    for (size_t r = 0; r < ds.FetchedRows(); ++r)
-        for (int c = 0; c < static_cast<int>(ds.ColumnNames().size()); ++c)
-            if (const TValue value = ds.ValueAt(r, c); const auto* text = std::get_if<AnsiString>(&value))
-                bytes += text->size();
-    return static_cast<double>(bytes) / (1024.0 * 1024.0);
-}
-
 // /0: what the window's picker does before it shows: the query opened in the background and
 // the rows that are there taken, without waiting. /1: until the first 50 rows are there to show
 // (the engine's sort of the dialog's text). /2: the same rows opened in place, as the headless
@@ -216,7 +206,7 @@ void MarkAllClients(benchmark::State& state)
             state.PauseTiming();
             const double holding = ResidentMiB();
             growth = std::max(growth, holding - before);
-            data = dataMiB(*query.Query());
+            data = ValueMiB(*query.Query());
             query.Close();
             held = std::max(held, holding - SettledResidentMiB());
             state.ResumeTiming();

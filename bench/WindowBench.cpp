@@ -19,6 +19,7 @@
 #include "StallProbe.h"
 #include "StdCtrls.h"
 #include "UserInput.h"
+#include "ValueBytes.h"
 
 #include <QApplication>
 #include <QDate>
@@ -287,17 +288,6 @@ void PickerWindowFirstScreen(benchmark::State& state)
     }
 }
 
-// The bytes of the client values, as the database gives them.
-double valueMiB(TDataSet& ds)
-{
-    size_t bytes = 0;
-    for (size_t r = 0; r < ds.FetchedRows(); ++r)
-        for (int c = 0; c < static_cast<int>(ds.ColumnNames().size()); ++c)
-            if (const TValue value = ds.ValueAt(r, c); const auto* text = std::get_if<AnsiString>(&value))
-                bytes += text->size();
-    return static_cast<double>(bytes) / (1024.0 * 1024.0);
-}
-
 // What the window's picker holds for every client (the data set's rows and the window's model),
 // as a multiple of the values' bytes: with every row read, and after the filter "a".
 void PickerWindowMemory(benchmark::State& state)
@@ -326,7 +316,7 @@ void PickerWindowMemory(benchmark::State& state)
                     },
                     "the filter");
                 filtered = ResidentMiB() - before;
-                data = valueMiB(*environment->control<TADOIBQuery>("qryCliente")->Query());
+                data = ValueMiB(*environment->control<TADOIBQuery>("qryCliente")->Query());
                 picker.reject();
             };
             User::Click(environment->control<TControl>("btnCliente"));
