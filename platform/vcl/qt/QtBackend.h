@@ -1,8 +1,8 @@
 #pragma once
 // The Qt backend: each shown form becomes a window of real widgets (an MDI child of the host's
-// main window, or a top-level window without an MDI area), and the modal interactions become
-// real dialogs. The controls stay the truth: the widgets show their state and send every key and
-// click back to them through the application's dispatch.
+// main window, or a top-level window without an MDI area); it owns the Qt services, whose
+// dialogs it runs over those windows. The controls stay the truth: the widgets show their state
+// and send every key and click back to them through the application's dispatch.
 #include "Backend.h"
 #include "HelpWindow.h"
 #include "QtReportViewer.h"
