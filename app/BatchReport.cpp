@@ -17,22 +17,38 @@ namespace {
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Messages are collected, not answered: the first check message or failure is the run's outcome.
-class BatchBackend : public THeadlessBackend {
+class BatchPrompts : public THeadlessPrompts {
 public:
+    using THeadlessPrompts::THeadlessPrompts;
     std::vector<AnsiString> Shown;
     std::vector<Failure> Failures;
-    std::vector<AnsiString> Saved;
-    TReportViewer* Printer = nullptr; // --print: the viewer whose print goes to the queue
-    TReportViewer* ReportViewer() override { return Printer ? Printer : THeadlessBackend::ReportViewer(); }
     void ShowMessage(TMessageKind, const AnsiString& text) override { Shown.push_back(text); }
     void ShowFailure(const AnsiString& text, const AnsiString& detail) override
     {
         Failures.push_back({QString::fromStdString(AnsiToUtf8(text)), QString::fromStdString(AnsiToUtf8(detail))});
     }
-    void ReportSaved(const TReportDocument& d, const AnsiString& path) override
+};
+
+class BatchBackend : public THeadlessBackend {
+public:
+    BatchPrompts Collected{Recorder()};
+    TReportViewer* Printer = nullptr; // --print: the viewer whose print goes to the queue
+    TUserServices Services() override
     {
-        THeadlessBackend::ReportSaved(d, path);
-        Saved.push_back(path);
+        TUserServices services = THeadlessBackend::Services();
+        services.Prompts = &Collected;
+        if (Printer)
+            services.ReportViewer = Printer;
+        return services;
+    }
+    // The files the reports were saved to, in order.
+    std::vector<std::string> Saved() const
+    {
+        std::vector<std::string> paths;
+        for (const TInteraction& i : Interactions())
+            if (i.Kind == "report" && i.Action == "save")
+                paths.push_back(i.Path);
+        return paths;
     }
 };
 
@@ -149,7 +165,7 @@ int RunBatchReport(const HostSettings& settings, const BatchArguments& a, std::o
     TCustomForm* dialog = session.Dialog();
     // A failure the dispatch reported is on standard error already, through the session's log.
     if (!dialog) {
-        if (backend.Failures.empty())
+        if (backend.Collected.Failures.empty())
             printFailure(err, {u("O diálogo Pedido Parcialmente Atendido não abriu."), QString()});
         return ExitUnusable;
     }
@@ -187,12 +203,12 @@ int RunBatchReport(const HostSettings& settings, const BatchArguments& a, std::o
     }
     if (!printer)
         backend.Queue(TAnswer::MakeSave(a.out.toStdString()));
-    if (backend.Shown.empty() && backend.Failures.empty())
+    if (backend.Collected.Shown.empty() && backend.Collected.Failures.empty())
         User::Click(find<TControl>(dialog, printer ? "sbtPrint" : "sbtSalvarComo"));
-    if (!backend.Failures.empty())
+    if (!backend.Collected.Failures.empty())
         return ExitUnusable;
-    if (!backend.Shown.empty()) {
-        err << AnsiToUtf8(backend.Shown.front()) << "\n";
+    if (!backend.Collected.Shown.empty()) {
+        err << AnsiToUtf8(backend.Collected.Shown.front()) << "\n";
         return ExitCheckFailed;
     }
     if (printer) {
@@ -203,10 +219,10 @@ int RunBatchReport(const HostSettings& settings, const BatchArguments& a, std::o
         out << printer->Queue() << "-" << printer->JobId() << "\n";
         return ExitDone;
     }
-    if (backend.Saved.empty()) {
+    if (backend.Saved().empty()) {
         err << "pedhost report: " << u("nenhum relatório foi gravado.").toStdString() << "\n";
         return ExitUnusable;
     }
-    out << backend.Saved.back() << "\n";
+    out << backend.Saved().back() << "\n";
     return ExitDone;
 }

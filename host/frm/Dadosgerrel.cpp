@@ -3,6 +3,7 @@
 #include "ClassBuilder.h"
 #include "Consiste.h"
 #include "Pesqlista.h"
+#include "Prompts.h"
 
 #include <algorithm>
 
@@ -98,7 +99,7 @@ void TfrmDadosGerRel::editDefinition(const AnsiString& path)
 // A new definition of this report code, from the chosen one when asked and there is one.
 void TfrmDadosGerRel::newReport(bool basedOnChosen)
 {
-    const std::optional<AnsiString> title = Application->Backend().PromptText(msgPadrao->Msg("NovoCaption"),
+    const std::optional<AnsiString> title = Application->Prompts().PromptText(msgPadrao->Msg("NovoCaption"),
                                                                               msgPadrao->Msg("NovoPrompt"), "");
     if (!title || Trim(*title).empty())
         return;

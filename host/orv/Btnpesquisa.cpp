@@ -4,6 +4,7 @@
 #include "Consiste.h"
 #include "DataSetRows.h"
 #include "Forms.h"
+#include "ListDialogs.h"
 
 TBtnPesquisa::TBtnPesquisa(TComponent* owner) : TSpeedButton(owner) {}
 
@@ -53,7 +54,7 @@ void TBtnPesquisa::search()
         MensErro(emptyError_, true);
     }
     TDataSetRows rows(*dataSet);
-    const std::optional<size_t> chosen = Application->Backend().ChooseRow({title_, &rows});
+    const std::optional<size_t> chosen = Application->ListDialogs().ChooseRow({title_, &rows});
     if (!chosen)
         return;
     if (!dataSet->MoveTo(*chosen))

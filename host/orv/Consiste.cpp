@@ -1,8 +1,8 @@
 #include "Consiste.h"
 
-#include "Backend.h"
 #include "Exceptions.h"
 #include "Forms.h"
+#include "Prompts.h"
 
 bool EmptyString(const AnsiString& text)
 {
@@ -16,7 +16,7 @@ void MensErro(const AnsiString& text, bool abort)
 {
     if (!Application)
         throw EInvalidOperation("No application object to show the message: " + text);
-    Application->Backend().ShowMessage(TMessageKind::Error, text);
+    Application->Prompts().ShowMessage(TMessageKind::Error, text);
     if (abort)
         Abort();
 }

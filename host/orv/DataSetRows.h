@@ -1,7 +1,7 @@
 #pragma once
 // A data set's rows as the search list and the picker read them.
-#include "Backend.h"
 #include "DB.h"
+#include "ListDialogs.h"
 
 // The visible fields are the columns, under their DisplayLabel; each cell is the field's
 // DisplayText with the data set standing on that row, so get-text handlers that read other

@@ -2,6 +2,7 @@
 
 #include "ClassBuilder.h"
 #include "Forms.h"
+#include "Prompts.h"
 
 #include <cctype>
 
@@ -131,7 +132,7 @@ bool TDateEditPlus::ContextPopup()
 {
     if (ReadOnly() || !Application)
         return false;
-    const int chosen = Application->Backend().PopupMenu(DatePresetCaptions(), this);
+    const int chosen = Application->Prompts().PopupMenu(DatePresetCaptions(), this);
     if (chosen >= 0 && chosen < static_cast<int>(DatePresetCaptions().size()))
         ApplyPreset(static_cast<TDatePreset>(chosen), Date());
     return true;

@@ -4,6 +4,7 @@
 #include "Consiste.h"
 #include "DataSetRows.h"
 #include "Forms.h"
+#include "ListDialogs.h"
 #include "Log.h"
 
 #include <algorithm>
@@ -95,7 +96,7 @@ void PesquisaLista(TDataSource* source, const AnsiString& keyField, const AnsiSt
     const AnsiString emptyMessage = bar == AnsiString::npos ? AnsiString() : titleText.substr(bar + 1);
 
     // A picker that takes rows as they arrive shows before a slow query's first row.
-    const bool whileArriving = Application->Backend().PicksWhileRowsArrive();
+    const bool whileArriving = Application->ListDialogs().PicksWhileRowsArrive();
     // The picker of such rows closes by itself on a list that turns out empty.
     auto saidEmpty = [&] {
         if (dataSet->Arriving() || !dataSet->IsEmpty())
@@ -118,7 +119,7 @@ void PesquisaLista(TDataSource* source, const AnsiString& keyField, const AnsiSt
         request.ListText = list;
         for (const AnsiString& key : ListKeys(list))
             request.MarkedKeys.insert(key);
-        chosen = Application->Backend().PickRows(request);
+        chosen = Application->ListDialogs().PickRows(request);
         if (!chosen) {
             saidEmpty();
             return;

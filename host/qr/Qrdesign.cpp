@@ -4,6 +4,7 @@
 #include "Connections.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "Prompts.h"
 #include "ReportFiles.h"
 #include "ReportRunner_p.h"
 #include "ReportWriters.h"
@@ -16,20 +17,14 @@
 
 namespace {
 
-TWidgetBackend& backend()
+TApplication& application()
 {
     if (!Application)
         throw EInvalidOperation("Reports need the application object");
-    return Application->Backend();
+    return *Application;
 }
 
-TReportViewer& viewer()
-{
-    TReportViewer* v = backend().ReportViewer();
-    if (!v)
-        throw EInvalidOperation("The backend in use shows no reports");
-    return *v;
-}
+TReportViewer& viewer() { return application().ReportViewer(); }
 
 // The type saved last in this session, offered first next time.
 AnsiString lastSaveType;
@@ -269,7 +264,7 @@ bool TReportDesignerDialog::Edit(const AnsiString& definitionPath)
     } catch (const EAbort&) {
         // cancelled by BeforeGetQueryParams: edit without a preview
     } catch (const Exception& e) {
-        backend().ShowMessage(TMessageKind::Warning, e.Message());
+        application().Prompts().ShowMessage(TMessageKind::Warning, e.Message());
     }
     TReportEditRequest request;
     const auto heading = ReadReportHeading(text);

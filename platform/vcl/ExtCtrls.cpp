@@ -1,7 +1,9 @@
 #include "ExtCtrls.h"
 
 #include "ClassBuilder.h"
+#include "FileDialogs.h"
 #include "Forms.h"
+#include "Prompts.h"
 
 TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner)
 {
@@ -53,7 +55,7 @@ TMenuItem* TPopupMenu::Popup(const TControl* at)
             offered.push_back(item);
             captions.push_back(item->Caption());
         }
-    const int chosen = Application->Backend().PopupMenu(captions, at);
+    const int chosen = Application->Prompts().PopupMenu(captions, at);
     return chosen >= 0 && chosen < static_cast<int>(offered.size()) ? offered[static_cast<size_t>(chosen)] : nullptr;
 }
 
@@ -78,7 +80,7 @@ bool TSaveDialog::Execute()
             ext = ext.substr(dot + 1);
         request.Filters.emplace_back(parts[i], ext);
     }
-    auto name = Application->Backend().SaveFileName(request);
+    auto name = Application->FileDialogs().SaveFileName(request);
     if (!name)
         return false;
     FileName = *name;

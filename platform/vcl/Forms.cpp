@@ -2,6 +2,8 @@
 
 #include "ClassBuilder.h"
 #include "Help.h"
+#include "HelpViewer.h"
+#include "Prompts.h"
 
 #include <algorithm>
 
@@ -314,7 +316,30 @@ void TScreen::RemoveForm(TCustomForm* f)
         activeForm_ = nullptr;
 }
 
-TApplication::TApplication(TWidgetBackend& backend) : TComponent(nullptr), backend_(backend) {}
+TApplication::TApplication(TWidgetBackend& backend, const TUserServices& services)
+    : TComponent(nullptr), backend_(backend), services_(services)
+{
+}
+
+namespace {
+template <typename T> T& service(T* s, const char* what)
+{
+    if (!s)
+        throw EInvalidOperation(AnsiString("The application has no ") + what);
+    return *s;
+}
+} // namespace
+
+TListDialogs& TApplication::ListDialogs() const { return service(services_.ListDialogs, "list dialogs"); }
+TFileDialogs& TApplication::FileDialogs() const { return service(services_.FileDialogs, "file dialogs"); }
+TPrompts& TApplication::Prompts() const { return service(services_.Prompts, "prompts"); }
+THelpViewer& TApplication::HelpViewer() const { return service(services_.HelpViewer, "help viewer"); }
+TReportViewer& TApplication::ReportViewer() const { return service(services_.ReportViewer, "report viewer"); }
+
+std::optional<std::string> TApplication::takeServiceFailure() const
+{
+    return services_.Failures ? services_.Failures->TakeFailure() : std::nullopt;
+}
 
 // The forms and modules go while the application object is whole: their destructors still use it.
 TApplication::~TApplication()
@@ -351,7 +376,7 @@ void TApplication::Dispatch(const std::function<void()>& event)
         }
     } depth(*this);
     if (dispatchDepth_ == 1)
-        backend_.TakeFailure(); // one raised outside any event is no failure of this one
+        takeServiceFailure(); // one raised outside any event is no failure of this one
     try {
         try {
             event();
@@ -362,10 +387,10 @@ void TApplication::Dispatch(const std::function<void()>& event)
             HandleException(e);
         }
     } catch (const EBackendFailure&) {
-        backend_.TakeFailure();
+        takeServiceFailure();
         throw;
     }
-    if (std::optional<std::string> failure = backend_.TakeFailure())
+    if (std::optional<std::string> failure = takeServiceFailure())
         throw EBackendFailure(*failure);
 }
 
@@ -379,7 +404,7 @@ void TApplication::HandleException(const std::exception& e)
     const AnsiString detail = failure ? failure->Detail() : AnsiString();
     if (OnLog)
         OnLog(text, detail);
-    backend_.ShowFailure(text, detail);
+    Prompts().ShowFailure(text, detail);
 }
 
 void TApplication::LogCurrentFailure() const
@@ -399,7 +424,7 @@ void TApplication::LogCurrentFailure() const
 
 void TApplication::HelpContext(const AnsiString& helpFile, int context)
 {
-    backend_.ShowHelp({helpFile, context, FindHelpPage(HelpDirectory, helpFile, context)});
+    HelpViewer().ShowHelp({helpFile, context, FindHelpPage(HelpDirectory, helpFile, context)});
 }
 
 void TApplication::ReleaseForm(TCustomForm* form)
@@ -418,10 +443,12 @@ void TApplication::freeReleased()
         delete f;
 }
 
-TApplicationScope::TApplicationScope(TWidgetBackend& backend)
+TApplicationScope::TApplicationScope(TWidgetBackend& backend) : TApplicationScope(backend, backend.Services()) {}
+
+TApplicationScope::TApplicationScope(TWidgetBackend& backend, const TUserServices& services)
 {
     Screen = new TScreen;
-    Application = new TApplication(backend);
+    Application = new TApplication(backend, services);
 }
 
 TApplicationScope::~TApplicationScope()

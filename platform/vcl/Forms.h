@@ -3,6 +3,8 @@
 #include "Controls.h"
 
 #include <functional>
+#include <optional>
+#include <string>
 
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -132,10 +134,16 @@ private:
 class TApplication : public TComponent {
     DECLARE_CLASS(TApplication, TComponent)
 public:
-    explicit TApplication(TWidgetBackend& backend);
+    TApplication(TWidgetBackend& backend, const TUserServices& services);
     ~TApplication() override;
 
     TWidgetBackend& Backend() const { return backend_; }
+    // The application-level services; EInvalidOperation when the scope was given none of that kind.
+    TListDialogs& ListDialogs() const;
+    TFileDialogs& FileDialogs() const;
+    TPrompts& Prompts() const;
+    THelpViewer& HelpViewer() const;
+    TReportViewer& ReportViewer() const;
     AnsiString Title;
 
     // Creates a form owned by the application: the reference receives the instance before its
@@ -186,7 +194,7 @@ public:
 
     // Where help files' pages are (Help.h), a UTF-8 path.
     std::string HelpDirectory;
-    // Shows the page of the help file's context through the backend; EHelpError when it has none.
+    // Shows the page of the help file's context through the help viewer; EHelpError when it has none.
     void HelpContext(const AnsiString& helpFile, int context);
 
 private:
@@ -194,7 +202,10 @@ private:
     void setUpModule(TDataModule* module);
     void freeReleased();
 
+    std::optional<std::string> takeServiceFailure() const;
+
     TWidgetBackend& backend_;
+    TUserServices services_;
     int dispatchDepth_ = 0;
     std::vector<TCustomForm*> released_;
     bool enterMovesFocus_ = true;
@@ -203,11 +214,12 @@ private:
 extern TApplication* Application;
 extern TScreen* Screen;
 
-// Creates the application and screen objects for a backend; the destructor frees the forms and
-// clears both globals.
+// Creates the application and screen objects for a backend and the services (by default the
+// backend's own set); the destructor frees the forms and clears both globals.
 class TApplicationScope {
 public:
     explicit TApplicationScope(TWidgetBackend& backend);
+    TApplicationScope(TWidgetBackend& backend, const TUserServices& services);
     ~TApplicationScope();
     TApplicationScope(const TApplicationScope&) = delete;
     TApplicationScope& operator=(const TApplicationScope&) = delete;

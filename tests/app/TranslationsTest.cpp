@@ -63,23 +63,28 @@ TEST(QtTranslations, TheLanguageIsTheSettingsElsePortuguese)
 // in the host's log; a handler that ends quietly can log what it caught.
 TEST(HostFailureHandling, TheDetailGoesToTheMessageAndTheLog)
 {
-    struct Recording : THeadlessBackend {
+    struct Recording : THeadlessPrompts {
+        using THeadlessPrompts::THeadlessPrompts;
         std::vector<std::pair<AnsiString, AnsiString>> Failures;
         void ShowFailure(const AnsiString& text, const AnsiString& detail) override
         {
             Failures.emplace_back(text, detail);
         }
-    } backend;
-    TApplicationScope scope(backend);
+    };
+    THeadlessBackend headless;
+    Recording prompts(headless.Recorder());
+    TUserServices services = headless.Services();
+    services.Prompts = &prompts;
+    TApplicationScope scope(headless, services);
     std::vector<std::pair<AnsiString, AnsiString>> logged;
     Application->OnLog = [&](const AnsiString& text, const AnsiString& detail) { logged.emplace_back(text, detail); };
 
     Application->Dispatch([] { throw EDatabaseError("A tabela CLIENTE falta.", "no such table: CLIENTE"); });
-    ASSERT_EQ(backend.Failures.size(), 1u);
-    EXPECT_EQ(backend.Failures[0],
+    ASSERT_EQ(prompts.Failures.size(), 1u);
+    EXPECT_EQ(prompts.Failures[0],
               std::make_pair(AnsiString("A tabela CLIENTE falta."), AnsiString("no such table: CLIENTE")));
     Application->Dispatch([] { Abort(); });
-    EXPECT_EQ(backend.Failures.size(), 1u);
+    EXPECT_EQ(prompts.Failures.size(), 1u);
 
     try {
         throw EDatabaseError("conexão perdida", "invalid database handle");

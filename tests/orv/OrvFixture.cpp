@@ -21,16 +21,23 @@ void TListRecordingBackend::keep(const AnsiString& title, TRowSource& rows, std:
     Lists.push_back(std::move(list));
 }
 
-std::optional<size_t> TListRecordingBackend::ChooseRow(const TSearchRequest& request)
+TUserServices TListRecordingBackend::Services()
 {
-    keep(request.Title, *request.Rows);
-    return THeadlessBackend::ChooseRow(request);
+    TUserServices services = THeadlessBackend::Services();
+    services.ListDialogs = &dialogs_;
+    return services;
 }
 
-std::optional<std::vector<size_t>> TListRecordingBackend::PickRows(const TPickerRequest& request)
+std::optional<size_t> TListRecordingBackend::Dialogs::ChooseRow(const TSearchRequest& request)
 {
-    keep(request.Title, *request.Rows, request.MarkedKeys);
-    return THeadlessBackend::PickRows(request);
+    backend_.keep(request.Title, *request.Rows);
+    return THeadlessListDialogs::ChooseRow(request);
+}
+
+std::optional<std::vector<size_t>> TListRecordingBackend::Dialogs::PickRows(const TPickerRequest& request)
+{
+    backend_.keep(request.Title, *request.Rows, request.MarkedKeys);
+    return THeadlessListDialogs::PickRows(request);
 }
 
 void TTestForm::btnFilialBeforePesq(TObject*, bool& flag)

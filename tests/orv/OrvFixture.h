@@ -27,11 +27,20 @@ public:
     };
     std::vector<List> Lists;
 
-    std::optional<size_t> ChooseRow(const TSearchRequest& request) override;
-    std::optional<std::vector<size_t>> PickRows(const TPickerRequest& request) override;
+    TUserServices Services() override;
 
 private:
+    class Dialogs : public THeadlessListDialogs {
+    public:
+        Dialogs(TListRecordingBackend& backend) : THeadlessListDialogs(backend.Recorder()), backend_(backend) {}
+        std::optional<size_t> ChooseRow(const TSearchRequest& request) override;
+        std::optional<std::vector<size_t>> PickRows(const TPickerRequest& request) override;
+
+    private:
+        TListRecordingBackend& backend_;
+    };
     void keep(const AnsiString& title, TRowSource& rows, std::set<AnsiString> marked = {});
+    Dialogs dialogs_{*this};
 };
 
 // The form the tests read descriptions into: its handlers do what the dialog's do.

@@ -31,15 +31,29 @@ public:
     }
 };
 
+// Keeps what each file choice offered.
+class DesignerFileDialogs : public THeadlessFileDialogs {
+public:
+    using THeadlessFileDialogs::THeadlessFileDialogs;
+    std::vector<TSaveRequest> Requests;
+    std::optional<AnsiString> SaveFileName(const TSaveRequest& request) override
+    {
+        Requests.push_back(request);
+        return THeadlessFileDialogs::SaveFileName(request);
+    }
+};
+
 class DesignerBackend : public THeadlessBackend {
 public:
     DesignerViewer ReportView{*this};
-    std::vector<TSaveRequest> SaveRequests; // what each file choice offered
-    TReportViewer* ReportViewer() override { return &ReportView; }
-    std::optional<AnsiString> SaveFileName(const TSaveRequest& request) override
+    DesignerFileDialogs Files{Recorder()};
+    std::vector<TSaveRequest>& SaveRequests = Files.Requests; // what each file choice offered
+    TUserServices Services() override
     {
-        SaveRequests.push_back(request);
-        return THeadlessBackend::SaveFileName(request);
+        TUserServices services = THeadlessBackend::Services();
+        services.ReportViewer = &ReportView;
+        services.FileDialogs = &Files;
+        return services;
     }
 };
 

@@ -146,9 +146,10 @@ TEST_F(QtBackendTest, TheStatusBarSaysHowManyClientsAreChosenOnceThePickerCloses
         dynamic_cast<TPickerDialog&>(dialog).PasteCodes(QStringLiteral("1 2 3"));
         dialog.accept();
     };
-    EXPECT_EQ(backend->PickRows({"Cliente", &rows, {}, ""}), (Rows{0, 1, 2}));
+    EXPECT_EQ(backend->ListDialogs().PickRows({"Cliente", &rows, {}, ""}), (Rows{0, 1, 2}));
     backend->OnDialogShown = [](QDialog& dialog) { dialog.reject(); };
-    EXPECT_EQ(backend->PickRows({"Cliente", &rows, {"000002"}, ""}), std::nullopt); // the choice it came with
+    EXPECT_EQ(backend->ListDialogs().PickRows({"Cliente", &rows, {"000002"}, ""}),
+              std::nullopt); // the choice it came with
     EXPECT_EQ(said, (QStringList{QStringLiteral("3 clientes escolhidos"), QStringLiteral("1 cliente escolhido")}));
 }
 

@@ -112,7 +112,7 @@ TEST_F(QtFocusTest, AFailedExitCheckKeepsTheFocusAndTheMessageBoxRaisesNoSecondE
     auto* code = Find<TMaskEdit>("medCdFilial");
     code->OnExit = [this, code](TObject*) {
         log.push_back("exit medCdFilial");
-        Application->Backend().ShowMessage(TMessageKind::Error, "Filial n\xE3o cadastrada.");
+        Application->Prompts().ShowMessage(TMessageKind::Error, "Filial n\xE3o cadastrada.");
         code->SetFocus();
         Abort();
     };

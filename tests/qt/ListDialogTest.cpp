@@ -43,9 +43,9 @@ TEST_F(QtBackendTest, TheSearchListPicksWithTheKeyboard)
         QTest::keyClick(search.FilterEdit(), Qt::Key_Down); // the list moves, the typing stays
         QTest::keyClick(search.FilterEdit(), Qt::Key_Return);
     };
-    EXPECT_EQ(backend->ChooseRow({"Cliente", &rows}), 1u);
+    EXPECT_EQ(backend->ListDialogs().ChooseRow({"Cliente", &rows}), 1u);
     backend->OnDialogShown = [](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); };
-    EXPECT_EQ(backend->ChooseRow({"Cliente", &rows}), std::nullopt);
+    EXPECT_EQ(backend->ListDialogs().ChooseRow({"Cliente", &rows}), std::nullopt);
 }
 
 TEST_F(QtBackendTest, ARowSourceFailureEndsTheListAndReachesTheCaller)
@@ -55,12 +55,12 @@ TEST_F(QtBackendTest, ARowSourceFailureEndsTheListAndReachesTheCaller)
         QTest::keyClicks(dynamic_cast<TSearchDialog&>(dialog).FilterEdit(), "x"); // reads everything
     };
     try {
-        backend->ChooseRow({"Cliente", &rows});
+        backend->ListDialogs().ChooseRow({"Cliente", &rows});
         ADD_FAILURE() << "no failure";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "the rows could not be read");
     }
-    EXPECT_THROW(backend->ChooseRow({"Cliente", nullptr}), std::invalid_argument);
+    EXPECT_THROW(backend->ListDialogs().ChooseRow({"Cliente", nullptr}), std::invalid_argument);
 }
 
 TEST_F(QtBackendTest, ThePickerOpensWithTheIncomingMarksAndReadsTheRestOnlyWhenAMarkNeedsIt)
@@ -163,9 +163,9 @@ TEST_F(QtBackendTest, ThePickerWorksFromTheKeyboard)
         QTest::keyClick(picker.FilterEdit(), Qt::Key_Backspace);
         QTest::keyClick(view, Qt::Key_Return);
     };
-    EXPECT_EQ(backend->PickRows({"Cliente", &rows, {}, ""}), (Rows{1, 9000}));
+    EXPECT_EQ(backend->ListDialogs().PickRows({"Cliente", &rows, {}, ""}), (Rows{1, 9000}));
     backend->OnDialogShown = [](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); };
-    EXPECT_EQ(backend->PickRows({"Cliente", &rows, {"K00001"}, ""}), std::nullopt);
+    EXPECT_EQ(backend->ListDialogs().PickRows({"Cliente", &rows, {"K00001"}, ""}), std::nullopt);
 }
 
 // Rows that a reader of their own brings: the test says how many have arrived. A FetchMore
@@ -229,7 +229,7 @@ TEST_F(QtBackendTest, MarkingAllWaitsForTheRowsOnTheirWayAndAnEmptyListClosesThe
     EXPECT_EQ(picker.MarkedRows().size(), kLarge);
 
     TArrivingRows none(0);
-    EXPECT_EQ(backend->PickRows({"Cliente", &none, {}, ""}), std::nullopt); // no key pressed
+    EXPECT_EQ(backend->ListDialogs().PickRows({"Cliente", &none, {}, ""}), std::nullopt); // no key pressed
 }
 
 } // namespace

@@ -35,7 +35,7 @@ TEST_F(QtBackendTest, MessagesAreMessageBoxesOfTheirKindWithTheTextFromCodePage1
             title = box.windowTitle(), text = box.text(), icon = box.icon();
             box.accept();
         };
-        backend->ShowMessage(c.kind, "'31/02/2024' Data inv\xE1lida.");
+        backend->Prompts().ShowMessage(c.kind, "'31/02/2024' Data inv\xE1lida.");
         EXPECT_EQ(title, QString::fromUtf8(c.title));
         EXPECT_EQ(text, QStringLiteral("'31/02/2024' Data inválida."));
         EXPECT_EQ(icon, c.icon);
@@ -52,9 +52,10 @@ TEST_F(QtBackendTest, ThePromptOffersTheValueAndGivesBackWhatTheUserTyped)
         prompt.setTextValue(QStringLiteral("Relatório de São Paulo"));
         prompt.accept();
     };
-    EXPECT_EQ(backend->PromptText("Novo relat\xF3rio", "T\xEDtulo:", "Ped03400"), "Relat\xF3rio de S\xE3o Paulo");
+    EXPECT_EQ(backend->Prompts().PromptText("Novo relat\xF3rio", "T\xEDtulo:", "Ped03400"),
+              "Relat\xF3rio de S\xE3o Paulo");
     backend->OnDialogShown = [](QDialog& dialog) { dialog.reject(); };
-    EXPECT_EQ(backend->PromptText("Novo", "T\xEDtulo:", ""), std::nullopt);
+    EXPECT_EQ(backend->Prompts().PromptText("Novo", "T\xEDtulo:", ""), std::nullopt);
 }
 
 TEST_F(QtBackendTest, TheSaveNamesExtensionDecidesWhenKnownElseTheChosenTypeAddsItsOwn)
@@ -80,13 +81,13 @@ TEST_F(QtBackendTest, TheSaveNamesExtensionDecidesWhenKnownElseTheChosenTypeAdds
         files.selectFile(dir.filePath(QStringLiteral("relatório")));
         dialog.accept(); // QDialog's: QFileDialog makes it protected
     };
-    const auto chosen = backend->SaveFileName({"Salvar relat\xF3rio", "Ped03400", {}});
+    const auto chosen = backend->FileDialogs().SaveFileName({"Salvar relat\xF3rio", "Ped03400", {}});
     EXPECT_EQ(filters, (QStringList{"PDF (*.pdf)", "CSV (*.csv)", "HTML (*.html)", "XLSX (*.xlsx)"}));
     ASSERT_TRUE(chosen);
     EXPECT_EQ(*chosen, dir.filePath(QStringLiteral("relatório.csv")).toStdString()); // UTF-8, as the file system has it
     EXPECT_EQ(SaveFolder(), dir.path()) << "the next save offers the folder used last";
     backend->OnDialogShown = [](QDialog& dialog) { dialog.reject(); };
-    EXPECT_EQ(backend->SaveFileName({"Salvar", "", {{"PDF", "pdf"}}}), std::nullopt);
+    EXPECT_EQ(backend->FileDialogs().SaveFileName({"Salvar", "", {{"PDF", "pdf"}}}), std::nullopt);
 }
 
 // The file list's dates are Brazilian whatever the system's locale.
@@ -113,7 +114,7 @@ TEST_F(QtBackendTest, TheSaveDialogListsDatesInPortuguese)
         shown = model->mapFromSource(source->index(dir.filePath("antigo.pdf"), 3)).data().toString();
         dialog.reject();
     };
-    backend->SaveFileName({"Salvar", "", {{"PDF", "pdf"}}});
+    backend->FileDialogs().SaveFileName({"Salvar", "", {{"PDF", "pdf"}}});
     EXPECT_EQ(shown, QStringLiteral("07/03/2026 09:05"));
 }
 

@@ -74,7 +74,7 @@ TEST_F(FocusForm, AnAbortInAnExitHandlerIsSilentAndTheMessageSeesTheNewFocus)
     onExit = [this](TEdit* e) {
         if (e != edits[0])
             return;
-        Application->Backend().ShowMessage(TMessageKind::Error, "wrong");
+        Application->Prompts().ShowMessage(TMessageKind::Error, "wrong");
         edits[0]->SetFocus();
         Abort();
     };

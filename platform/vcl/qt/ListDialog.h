@@ -4,7 +4,7 @@
 // count, and OK/Cancel. Up, Down, PageUp and PageDown in the filter move through the list; a
 // column's header sorts by it (a click, or Ctrl+1 ... Ctrl+9; a second time the other way round;
 // Ctrl+0 back to the order the rows came in). The columns are sized from the first rows, not all.
-#include "Backend.h"
+#include "ListDialogs.h"
 
 #include <QDialog>
 

@@ -1,7 +1,8 @@
 #pragma once
 // The small modal dialogs: the message box, the text prompt and the save-file dialog, made ready
 // for the backend to run.
-#include "Backend.h"
+#include "FileDialogs.h"
+#include "Prompts.h"
 
 #include <QStringList>
 

@@ -1,16 +1,11 @@
 #include "QtBackend.h"
 
 #include "FormWindow_p.h"
-#include "HelpWindow.h"
 #include "MessageDialogs.h"
-#include "PickerDialog.h"
 #include "QtConvert_p.h"
-#include "SearchDialog.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QFileDialog>
-#include <QInputDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -59,7 +54,6 @@ TQtBackend::~TQtBackend()
     delete spareSubWindow_;
     if (busyCursor_)
         QApplication::restoreOverrideCursor();
-    delete helpWindow_;
 }
 
 void TQtBackend::SetMdiArea(QMdiArea* mdiArea) { mdiArea_ = mdiArea; }
@@ -218,16 +212,6 @@ void TQtBackend::CursorChanged(int cursor)
     busyCursor_ = busy;
 }
 
-void TQtBackend::ShowHelp(const THelpRequest& request)
-{
-    if (!helpWindow_) {
-        // Its own window, not a child of the main one, so that it can be moved beside it.
-        helpWindow_ = new THelpWindow;
-        helpWindow_->setAttribute(Qt::WA_QuitOnClose, false);
-    }
-    helpWindow_->ShowPage(QString::fromStdString(request.Page), mdiArea_ ? mdiArea_->window() : dialogParent());
-}
-
 QWidget* TQtBackend::dialogParent() const
 {
     if (QWidget* modal = QApplication::activeModalWidget())
@@ -256,78 +240,10 @@ int TQtBackend::execDialog(QDialog& dialog)
     return dialog.exec();
 }
 
-void TQtBackend::ShowMessage(TMessageKind kind, const AnsiString& text)
+QAction* TQtBackend::execMenu(QMenu& menu, const QPoint& where)
 {
-    std::unique_ptr<QMessageBox> box = MakeMessageBox(kind, text, dialogParent());
-    execDialog(*box);
-}
-
-void TQtBackend::ShowFailure(const AnsiString& text, const AnsiString& detail)
-{
-    std::unique_ptr<QMessageBox> box = MakeMessageBox(TMessageKind::Error, text, dialogParent(), detail);
-    execDialog(*box);
-}
-
-std::optional<size_t> TQtBackend::ChooseRow(const TSearchRequest& request)
-{
-    TSearchDialog dialog(request, dialogParent());
-    if (dialog.Failure())
-        std::rethrow_exception(dialog.Failure());
-    const int result = execDialog(dialog);
-    if (dialog.Failure())
-        std::rethrow_exception(dialog.Failure());
-    return result == QDialog::Accepted ? dialog.ChosenRow() : std::nullopt;
-}
-
-std::optional<std::vector<size_t>> TQtBackend::PickRows(const TPickerRequest& request)
-{
-    std::optional<std::vector<size_t>> rows;
-    {
-        TPickerDialog dialog(request, dialogParent());
-        if (dialog.Failure())
-            std::rethrow_exception(dialog.Failure());
-        const int result = execDialog(dialog);
-        if (dialog.Failure())
-            std::rethrow_exception(dialog.Failure());
-        if (result == QDialog::Accepted) {
-            rows = dialog.MarkedRows();
-            if (dialog.Failure())
-                std::rethrow_exception(dialog.Failure());
-        }
-    }
-    // A cancelled picker leaves the choice the caller came with.
-    Status(ChosenText(ToQString(request.Title), rows ? rows->size() : request.MarkedKeys.size()));
-    return rows;
-}
-
-std::optional<AnsiString> TQtBackend::PromptText(const AnsiString& caption, const AnsiString& prompt,
-                                                 const AnsiString& value)
-{
-    std::unique_ptr<QInputDialog> dialog = MakePrompt(caption, prompt, value, dialogParent());
-    if (execDialog(*dialog) != QDialog::Accepted)
-        return std::nullopt;
-    return FromQString(dialog->textValue());
-}
-
-std::optional<AnsiString> TQtBackend::SaveFileName(const TSaveRequest& request)
-{
-    TSaveFileDialog save(request, dialogParent());
-    if (execDialog(save.Dialog()) != QDialog::Accepted)
-        return std::nullopt;
-    const QString path = save.ChosenPath();
-    if (path.isEmpty())
-        return std::nullopt;
-    return path.toStdString(); // paths stay UTF-8: code page 1252 cannot hold every name
-}
-
-int TQtBackend::PopupMenu(const std::vector<AnsiString>& items, const TControl* at)
-{
-    QMenu menu(dialogParent());
-    for (const AnsiString& item : items)
-        menu.addAction(ToQString(item));
-    QWidget* widget = at ? ControlWidget(at) : nullptr;
-    const QPoint where = widget ? widget->mapToGlobal(QPoint(0, widget->height())) : QCursor::pos();
     TArrowOverDialog arrow(busyCursor_);
-    QAction* chosen = menu.exec(where);
-    return chosen ? static_cast<int>(menu.actions().indexOf(chosen)) : -1;
+    return menu.exec(where);
 }
+
+TUserServices TQtBackend::Services() { return {&lists_, &files_, &prompts_, &help_, viewer_.get(), nullptr}; }

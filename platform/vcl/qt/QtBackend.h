@@ -1,11 +1,12 @@
 #pragma once
 // The Qt backend: each shown form becomes a window of real widgets (an MDI child of the host's
-// main window, or a top-level window without an MDI area), and the modal interactions become
-// real dialogs. The controls stay the truth: the widgets show their state and send every key and
-// click back to them through the application's dispatch.
+// main window, or a top-level window without an MDI area); it owns the Qt services, whose
+// dialogs it runs over those windows. The controls stay the truth: the widgets show their state
+// and send every key and click back to them through the application's dispatch.
 #include "Backend.h"
 #include "HelpWindow.h"
 #include "QtReportViewer.h"
+#include "QtServices.h"
 
 #include <QImage>
 #include <QPointer>
@@ -14,7 +15,10 @@
 #include <map>
 #include <memory>
 
+class QAction;
 class QDialog;
+class QMenu;
+class QPoint;
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
@@ -41,7 +45,7 @@ public:
     // The form's window as it looks now, frame and title included.
     QImage Grab(const TCustomForm* form) const;
     // The help window, null until help was asked for.
-    THelpWindow* HelpWindow() const { return helpWindow_; }
+    THelpWindow* HelpWindow() const { return help_.Window(); }
 
     // Called with each modal dialog once it is on screen, from inside its event loop: to grab it
     // for a picture, or to answer it in a test. The dialog stays open until someone closes it.
@@ -69,27 +73,26 @@ public:
     void FormRefreshed(TCustomForm* form) override;
     void FocusChanged(TCustomForm* form, TWinControl* control) override;
     void CursorChanged(int cursor) override;
-    void ShowHelp(const THelpRequest& request) override;
+    // The Qt services below; none of them keeps failures of its own.
+    TUserServices Services() override;
 
-    void ShowMessage(TMessageKind kind, const AnsiString& text) override;
-    void ShowFailure(const AnsiString& text, const AnsiString& detail) override;
-    std::optional<size_t> ChooseRow(const TSearchRequest& request) override;
-    std::optional<std::vector<size_t>> PickRows(const TPickerRequest& request) override;
-    bool PicksWhileRowsArrive() const override { return true; }
-    std::optional<AnsiString> PromptText(const AnsiString& caption, const AnsiString& prompt,
-                                         const AnsiString& value) override;
-    std::optional<AnsiString> SaveFileName(const TSaveRequest& request) override;
-    int PopupMenu(const std::vector<AnsiString>& items, const TControl* at) override;
-
-    TReportViewer* ReportViewer() override { return viewer_.get(); }
+    TQtListDialogs& ListDialogs() { return lists_; }
+    TQtFileDialogs& FileDialogs() { return files_; }
+    TQtPrompts& Prompts() { return prompts_; }
+    TQtHelpViewer& HelpViewer() { return help_; }
     TQtReportViewer& Viewer() { return *viewer_; }
 
 private:
     friend class TFormWindow;
     friend class TQtReportViewer;
+    friend class TQtListDialogs;
+    friend class TQtFileDialogs;
+    friend class TQtPrompts;
+    friend class TQtHelpViewer;
     TFormWindow* windowOf(const TCustomForm* form) const;
     QWidget* dialogParent() const;
     int execDialog(QDialog& dialog);
+    QAction* execMenu(QMenu& menu, const QPoint& where);
     void reportFailure(const char* what);
     // A closed form's sub-window, kept for the next form: making one decodes the style's
     // title-bar pictures, a tenth of opening a form.
@@ -97,10 +100,13 @@ private:
     void keepSubWindow(QMdiSubWindow* sub);
 
     QPointer<QMdiArea> mdiArea_;
-    QPointer<THelpWindow> helpWindow_;
     QPointer<QMdiSubWindow> spareSubWindow_; // hidden, outside any area, without a widget
     std::map<const TCustomForm*, TFormWindow*> windows_;
     int driving_ = 0;         // inside a form event of the controls: Qt's echoes of it are ignored
     bool busyCursor_ = false; // the hourglass override is on
+    TQtListDialogs lists_{*this};
+    TQtFileDialogs files_{*this};
+    TQtPrompts prompts_{*this};
+    TQtHelpViewer help_{*this};
     std::unique_ptr<TQtReportViewer> viewer_ = std::make_unique<TQtReportViewer>(*this);
 };

@@ -176,9 +176,9 @@ void TQtReportViewer::guarded(const std::function<void()>& action)
     } catch (const EAbort&) {
         // cancelled: the status line says so already
     } catch (const Exception& e) {
-        backend_.ShowMessage(TMessageKind::Error, e.Message());
+        backend_.Prompts().ShowMessage(TMessageKind::Error, e.Message());
     } catch (const std::exception& e) {
-        backend_.ShowMessage(TMessageKind::Error, Utf8ToAnsi(e.what()));
+        backend_.Prompts().ShowMessage(TMessageKind::Error, Utf8ToAnsi(e.what()));
     }
 }
 

@@ -4,7 +4,7 @@
 // the source when shown or filtered, never copied: the model holds one mark flag a row, and the filter one list of
 // row numbers. A checkable model shows a check box per row in column 0; the incoming marks are keys, kept as keys
 // until their rows are read.
-#include "Backend.h"
+#include "ListDialogs.h"
 
 #include <QAbstractProxyModel>
 #include <QAbstractTableModel>
