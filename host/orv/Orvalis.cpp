@@ -3,7 +3,7 @@
 namespace {
 struct HostBranch {
     AnsiString Code, Name;
-    bool Bound = false;
+    std::function<bool()> Bound;
 };
 HostBranch& hostBranch()
 {
@@ -12,9 +12,17 @@ HostBranch& hostBranch()
 }
 } // namespace
 
-void SetHostBranch(const AnsiString& code, const AnsiString& name, bool bound) { hostBranch() = {code, name, bound}; }
+void SetHostBranch(const AnsiString& code, const AnsiString& name, bool bound)
+{
+    SetHostBranch(code, name, [bound] { return bound; });
+}
 
-bool ModuFili() { return hostBranch().Bound; }
+void SetHostBranch(const AnsiString& code, const AnsiString& name, std::function<bool()> bound)
+{
+    hostBranch() = {code, name, std::move(bound)};
+}
+
+bool ModuFili() { return hostBranch().Bound && hostBranch().Bound(); }
 
 AnsiString FiliProc() { return hostBranch().Code; }
 

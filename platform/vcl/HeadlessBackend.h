@@ -22,12 +22,15 @@ public:
     // The messages shown, in order.
     std::vector<AnsiString> Messages() const { return recorder_.Messages(); }
     const std::vector<int>& CursorHistory() const { return cursors_; }
+    // How often a form asked to be repainted whole (Refresh).
+    int Refreshes() const { return refreshes_; }
     std::optional<std::string> TakeFailure() { return recorder_.TakeFailure(); }
 
     THeadlessRecorder& Recorder() { return recorder_; }
     std::function<void(const TInteraction&)>& OnInteraction = recorder_.OnInteraction;
 
     void CursorChanged(int cursor) override { cursors_.push_back(cursor); }
+    void FormRefreshed(TCustomForm*) override { ++refreshes_; }
     TUserServices Services() override;
 
     THeadlessListDialogs& ListDialogs() { return lists_; }
@@ -39,6 +42,7 @@ public:
 private:
     THeadlessRecorder recorder_;
     std::vector<int> cursors_;
+    int refreshes_ = 0;
     THeadlessListDialogs lists_{recorder_};
     THeadlessFileDialogs files_{recorder_};
     THeadlessPrompts prompts_{recorder_};

@@ -5,6 +5,9 @@
 #include "DialogFixture.h"
 #include "Orvalis.h"
 #include "Package.h"
+#include "ReportFiles.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -159,6 +162,49 @@ TEST_F(ShortHostBranch, IsPresetWithoutAdjustingIt)
     EXPECT_FALSE(Dialog()->qryFilial->Active());
     User::Focus(Dialog()->depDtPedIni);
     EXPECT_EQ(Dialog()->medCdFilial->Text(), "0002");
+}
+
+// The preset asks the host three times whether the module is bound: once for each control it locks.
+class AskedHost : public DialogTest {
+protected:
+    AskedHost()
+    {
+        SetHostBranch("0001", "Matriz", [this] {
+            ++asked;
+            return false;
+        });
+    }
+    int asked = 0;
+};
+
+TEST_F(AskedHost, ThePresetAsksWhetherTheModuleIsBoundOnceForEachControl)
+{
+    Open();
+    ASSERT_TRUE(Created());
+    EXPECT_EQ(asked, 3);
+}
+
+// A failure in the base form's creation step ends the creation there: the dialog's own step, the
+// branch preset, does not run, and no dialog is left behind.
+TEST_F(AskedHost, AFailedBaseStepSkipsTheDialogsOwnStep)
+{
+    QTemporaryDir empty; // no report definition: the base step's message, with no answer to it, fails
+    const AnsiString folder = ReportDirectory();
+    SetReportDirectory(empty.path().toStdString());
+    EXPECT_THROW(Open(), EBackendFailure);
+    SetReportDirectory(folder);
+    EXPECT_FALSE(Created());
+    EXPECT_EQ(asked, 0);
+}
+
+TEST_F(Promises, EachActivationRepaintsTheWholeDialog)
+{
+    const int atOpening = backend.Refreshes();
+    EXPECT_GE(atOpening, 1);
+    Dialog()->Hide();
+    Dialog()->Show();
+    Dialog()->BringToFront();
+    EXPECT_GT(backend.Refreshes(), atOpening);
 }
 
 } // namespace
