@@ -177,6 +177,7 @@ void HostSession::restoreValues(TCustomForm* dialog)
     const QSettings kept(valuesFile_, QSettings::IniFormat);
     const QString from = kept.value("Dialog/From").toString(), to = kept.value("Dialog/To").toString();
     const QString clients = kept.value("Dialog/Clients").toString();
+    const AnsiString list = ansi(kept.value("Dialog/List").toString());
     TWinControl* initial = dialog->ActiveControl();
     for (const auto& [name, date] : {std::pair{"depDtPedIni", from}, std::pair{"depDtPedFin", to}})
         if (auto* field = dynamic_cast<TCustomEdit*>(dialog->FindComponent(name)); field && isDate(date)) {
@@ -187,6 +188,11 @@ void HostSession::restoreValues(TCustomForm* dialog)
         if (auto* button = dynamic_cast<TControl*>(
                 dialog->FindComponent(clients == "Lista" ? "rbtListaCliente" : "rbtTodosCliente")))
             User::Click(button);
+    // The list the picker wrote last time: codes enclosed by ';', nothing else.
+    if (const TMethodInfo* set = dialog->ClassType().FindMethod("SetListaCliente");
+        set && list.size() > 1 && list.front() == ';' && list.back() == ';' &&
+        list.find_first_not_of(";0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ") == AnsiString::npos)
+        std::any_cast<std::function<void(const AnsiString&)>>(set->Bind(dialog))(list);
     // The dialog's first field has the focus again, as at any opening.
     if (initial && dialog->ActiveControl() != initial && initial->CanFocus())
         initial->SetFocus();
@@ -208,6 +214,7 @@ void HostSession::keepValuesOnClose(TCustomForm* dialog)
                 isDate(text(name)) ? kept.setValue(key, text(name)) : kept.remove(key);
             if (lista)
                 kept.setValue("Dialog/Clients", lista->Checked() ? "Lista" : "Todos");
+            kept.setValue("Dialog/List", ToQString(ClientList()));
             kept.sync();
             QFile::setPermissions(valuesFile_, QFile::ReadOwner | QFile::WriteOwner);
             if (kept.status() != QSettings::NoError)

@@ -280,5 +280,6 @@ BEGIN_CLASS(TfrmRelPedParcAtend)
     .Method("qryClienteNRINSJURCLIEGetText", &T::qryClienteNRINSJURCLIEGetText)
     .Method("sbtReportEditClick", &T::sbtReportEditClick)
     .Method("FormCreate", &T::FormCreate)
-    .Method("ListaCliente", &T::ListaCliente);
+    .Method("ListaCliente", &T::ListaCliente)
+    .Method("SetListaCliente", &T::SetListaCliente);
 END_CLASS

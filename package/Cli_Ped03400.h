@@ -61,6 +61,8 @@ public:
 
     // The picked client list, for the host's state report.
     const AnsiString& ListaCliente() const { return stListaCliente; }
+    // The host's remembered choice, given back as the picker would write it.
+    void SetListaCliente(const AnsiString& list) { stListaCliente = list; }
 
 private:
     void Vd_CdFilial(bool mandatory);

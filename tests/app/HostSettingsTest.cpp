@@ -213,6 +213,8 @@ TEST_F(RememberedValuesTest, TheLastDatesAndClientChoiceComeBackWhenAsked)
     User::Type(find<TCustomEdit>(first, "depDtPedIni"), "01/02/2026");
     User::Type(find<TCustomEdit>(first, "depDtPedFin"), "28/02/2026");
     User::Click(find<TRadioButton>(first, "rbtListaCliente"));
+    backend_.Queue(TAnswer::MakePick({"000003", "000010"}));
+    User::Click(find<TControl>(first, "btnCliente"));
     User::Close(first);
     ASSERT_FALSE(session_->DialogCreated());
     ASSERT_TRUE(QFileInfo(file).isFile());
@@ -222,6 +224,7 @@ TEST_F(RememberedValuesTest, TheLastDatesAndClientChoiceComeBackWhenAsked)
     EXPECT_EQ(text(second, "depDtPedIni"), "01/02/2026");
     EXPECT_EQ(text(second, "depDtPedFin"), "28/02/2026");
     EXPECT_TRUE(find<TRadioButton>(second, "rbtListaCliente")->Checked());
+    EXPECT_EQ(session_->ClientList(), ";000003;000010;");
     EXPECT_EQ(ControlName(second->ActiveControl()), "medCdFilial");
     EXPECT_TRUE(backend_.Messages().empty());
 
