@@ -1,6 +1,7 @@
 // The dialog on the Qt backend, in this process: the host session opens it into an MDI area of
 // real widgets, and the tests act through Qt's keys and clicks.
 #include "AppFixture.h"
+#include "Contrast_p.h"
 
 #include "DateLineEdit_p.h"
 #include "Forms.h"
@@ -300,18 +301,6 @@ TEST_F(DialogWindowTest, AClickOnTheBranchSearchButtonLeavesQtsFocusAndListsTheB
     EXPECT_EQ(widgetText(code).trimmed(), "9");
 }
 
-double luminance(const QColor& c)
-{
-    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 TEST_F(DialogWindowTest, TheHintsNameTheKeysTheFocusIsMarkedTheDisabledNameReadsAndF1OpensTheHelp)
 {
     ASSERT_NO_FATAL_FAILURE(open());
@@ -334,8 +323,8 @@ TEST_F(DialogWindowTest, TheHintsNameTheKeysTheFocusIsMarkedTheDisabledNameReads
 
     QWidget* name = widget("edtNmFilial");
     EXPECT_FALSE(name->isEnabled());
-    EXPECT_GE(contrast(name->palette().color(QPalette::Disabled, QPalette::Text),
-                       name->palette().color(QPalette::Disabled, QPalette::Base)),
+    EXPECT_GE(ContrastRatio(name->palette().color(QPalette::Disabled, QPalette::Text),
+                            name->palette().color(QPalette::Disabled, QPalette::Base)),
               4.5);
 
     QTest::keyClick(widget("depDtPedIni"), Qt::Key_F1);

@@ -1,4 +1,5 @@
 // What a screen reader finds on the form's widgets, through Qt's accessibility interfaces.
+#include "Contrast_p.h"
 #include "Peers_p.h"
 #include "QtFixture.h"
 
@@ -11,18 +12,6 @@
 namespace {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
-
-double luminance(const QColor& c)
-{
-    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 using QtAccessibility = QtBackendTest;
 
@@ -77,8 +66,9 @@ TEST(QtDisabledText, ReadsAtLeastFourAndAHalfToOneOnAnyBackground)
          {QColor(0xD4, 0xD0, 0xC8), QColor(0xF0, 0xF0, 0xF0), QColor(Qt::white), QColor(0xFF, 0xFF, 0xE1),
           QColor(0x80, 0x80, 0x80), QColor(0x20, 0x20, 0x20), QColor(Qt::black)}) {
         const QColor grey = ReadableDisabledText(background);
-        EXPECT_GE(contrast(grey, background), 4.5) << background.name().toStdString();
-        EXPECT_LT(contrast(grey, background), 7.0) << "still looks disabled on " << background.name().toStdString();
+        EXPECT_GE(ContrastRatio(grey, background), 4.5) << background.name().toStdString();
+        EXPECT_LT(ContrastRatio(grey, background), 7.0)
+            << "still looks disabled on " << background.name().toStdString();
     }
 }
 

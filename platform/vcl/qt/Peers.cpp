@@ -1,3 +1,4 @@
+#include "Contrast_p.h"
 #include "Peers_p.h"
 
 #include "DateLineEdit_p.h"
@@ -37,19 +38,6 @@ QString buttonText(const AnsiString& caption)
     return captionText(caption).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-// WCAG's relative luminance and contrast ratio.
-double luminance(const QColor& c)
-{
-    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 } // namespace
 
 QColor ReadableDisabledText(const QColor& background)
@@ -59,7 +47,7 @@ QColor ReadableDisabledText(const QColor& background)
     // is shown in a disabled field). Solved from the luminance rather than searched: every widget
     // asks for it several times while the window is built.
     constexpr double kWanted = 4.6;
-    const double lb = luminance(background);
+    const double lb = RelativeLuminance(background);
     const bool light = lb > 0.18;
     const double wanted = light ? (lb + 0.05) / kWanted - 0.05 : kWanted * (lb + 0.05) - 0.05;
     if (wanted <= 0 || wanted >= 1)
@@ -68,7 +56,7 @@ QColor ReadableDisabledText(const QColor& background)
     int level = light ? std::min(0x80, static_cast<int>(std::floor(srgb * 255)))
                       : std::max(0x80, static_cast<int>(std::ceil(srgb * 255)));
     const int step = light ? -1 : 1;
-    while (level > 0 && level < 255 && contrast(QColor(level, level, level), background) < kWanted)
+    while (level > 0 && level < 255 && ContrastRatio(QColor(level, level, level), background) < kWanted)
         level += step;
     return QColor(level, level, level);
 }
