@@ -74,6 +74,15 @@ AS
     DECLARE PATTERN_WIDTH INTEGER = 0;
     DECLARE PATTERN_CODES INTEGER = 0;
     DECLARE PATTERN VARCHAR(8200) CHARACTER SET WIN1252;
+    DECLARE STEP INTEGER;
+    DECLARE STEP2 INTEGER;
+    DECLARE STEP3 INTEGER;
+    DECLARE STEP4 INTEGER;
+    DECLARE STEP5 INTEGER;
+    DECLARE STEP6 INTEGER;
+    DECLARE STEP7 INTEGER;
+    DECLARE STEP8 INTEGER;
+    DECLARE UNROLLED_END INTEGER;
 BEGIN
     IF (CLIENT_LIST IS NULL) THEN
         EXIT;
@@ -94,24 +103,53 @@ BEGIN
         -- Codes of one width, the picker's lists: the whole codes of the chunk are checked at once
         -- (LIKE '______;______;' places every separator, the count of separators rules out one
         -- more), then cut without a search for each separator and its two checks (0.9 against
-        -- 1.3 us a code).
+        -- 1.3 us a code). Cut eight at a time: the loop's test and step cost as much as a cut.
         WIDTH = POSITION(SEPARATOR, CHUNK, PIECE_START) - PIECE_START;
         IF (WIDTH BETWEEN 1 AND 21) THEN BEGIN
-            CODES = (CHAR_LENGTH(CHUNK) - PIECE_START + 1) / (WIDTH + 1);
+            STEP = WIDTH + 1;
+            CODES = (CHAR_LENGTH(CHUNK) - PIECE_START + 1) / STEP;
             IF (WIDTH <> PATTERN_WIDTH OR CODES <> PATTERN_CODES) THEN BEGIN
-                PATTERN = RPAD(NOTHING, CODES * (WIDTH + 1), RPAD(NOTHING, WIDTH, ANY_CHARACTER) || SEPARATOR);
+                PATTERN = RPAD(NOTHING, CODES * STEP, RPAD(NOTHING, WIDTH, ANY_CHARACTER) || SEPARATOR);
                 PATTERN_WIDTH = WIDTH;
                 PATTERN_CODES = CODES;
             END
-            RUN_END = PIECE_START + CODES * (WIDTH + 1);
+            RUN_END = PIECE_START + CODES * STEP;
             IF (SUBSTRING(CHUNK FROM PIECE_START FOR RUN_END - PIECE_START) LIKE PATTERN AND
                 CHAR_LENGTH(REPLACE(SUBSTRING(CHUNK FROM PIECE_START FOR RUN_END - PIECE_START),
-                                    SEPARATOR, NOTHING)) = CODES * WIDTH) THEN
+                                    SEPARATOR, NOTHING)) = CODES * WIDTH) THEN BEGIN
+                STEP2 = 2 * STEP;
+                STEP3 = 3 * STEP;
+                STEP4 = 4 * STEP;
+                STEP5 = 5 * STEP;
+                STEP6 = 6 * STEP;
+                STEP7 = 7 * STEP;
+                STEP8 = 8 * STEP;
+                UNROLLED_END = PIECE_START + CODES / 8 * STEP8;
+                WHILE (PIECE_START < UNROLLED_END) DO BEGIN
+                    CDCLIENTE = SUBSTRING(CHUNK FROM PIECE_START FOR WIDTH);
+                    SUSPEND;
+                    CDCLIENTE = SUBSTRING(CHUNK FROM PIECE_START + STEP FOR WIDTH);
+                    SUSPEND;
+                    CDCLIENTE = SUBSTRING(CHUNK FROM PIECE_START + STEP2 FOR WIDTH);
+                    SUSPEND;
+                    CDCLIENTE = SUBSTRING(CHUNK FROM PIECE_START + STEP3 FOR WIDTH);
+                    SUSPEND;
+                    CDCLIENTE = SUBSTRING(CHUNK FROM PIECE_START + STEP4 FOR WIDTH);
+                    SUSPEND;
+                    CDCLIENTE = SUBSTRING(CHUNK FROM PIECE_START + STEP5 FOR WIDTH);
+                    SUSPEND;
+                    CDCLIENTE = SUBSTRING(CHUNK FROM PIECE_START + STEP6 FOR WIDTH);
+                    SUSPEND;
+                    CDCLIENTE = SUBSTRING(CHUNK FROM PIECE_START + STEP7 FOR WIDTH);
+                    SUSPEND;
+                    PIECE_START = PIECE_START + STEP8;
+                END
                 WHILE (PIECE_START < RUN_END) DO BEGIN
                     CDCLIENTE = SUBSTRING(CHUNK FROM PIECE_START FOR WIDTH);
                     SUSPEND;
-                    PIECE_START = PIECE_START + WIDTH + 1;
+                    PIECE_START = PIECE_START + STEP;
                 END
+            END
         END
         -- any other list, and the rest of the chunk: piece by piece
         PIECE_END = POSITION(SEPARATOR, CHUNK, PIECE_START);
