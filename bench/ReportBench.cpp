@@ -12,7 +12,11 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFont>
 #include <QGuiApplication>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -174,6 +178,79 @@ void ReportOutputPerPage(benchmark::State& state)
     });
 }
 
+// The whole twelve-month report of branch 0001 for every client, run and written to PDF, as "Salvar"
+// does from the dialog.
+void ReportPdfTwelveMonths(benchmark::State& state)
+{
+    Guarded(state, [&] {
+        ensureGuiApplication();
+        TReportDesignerDialog& designer = ScaleDesigner();
+        setParams(designer, 365);
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("grande.pdf").toStdString();
+        size_t pages = 0, rows = 0;
+        for (auto _ : state) {
+            std::unique_ptr<TReportJob> job = designer.Start(kDefinition);
+            job->RunToEnd();
+            SaveReport(job->Document(), path);
+            pages = job->Document().PageCount();
+            rows = job->RowsRead();
+        }
+        state.counters["pages"] = static_cast<double>(pages);
+        state.counters["rows"] = static_cast<double>(rows);
+    });
+}
+
+// Its reference: the same query fetched whole on a plain query, and a plain QPdfWriter program
+// painting each row as one line of text, 30 lines a page: about as many pages as the report has.
+void PlainPdfTwelveMonths(benchmark::State& state)
+{
+    Guarded(state, [&] {
+        ensureGuiApplication();
+        RawConnection raw("bench_report_plain_pdf");
+        const AnsiString text = ReportQueryText();
+        const QDate to = lastDay(), from = to.addDays(1 - 365);
+        const std::map<AnsiString, QVariant> values = {
+            {"P_CDFILIAL", ToQString(kBranch)}, {"P_DTPEDINI", from}, {"P_DTPEDFIN", to}, {"L_CLIENTE", QString("T")}};
+        const TParsedSql parsed = ParseParamMarkers(text);
+        QTemporaryDir dir;
+        size_t pages = 0, rows = 0;
+        for (auto _ : state) {
+            QSqlQuery query(raw.Db());
+            query.setForwardOnly(true);
+            if (!query.prepare(ToQString(parsed.Sql)))
+                throw EReportError(FromQString(query.lastError().text()));
+            for (size_t i = 0; i < parsed.Names.size(); ++i)
+                query.bindValue(static_cast<int>(i), values.at(parsed.Names[i]));
+            if (!query.exec())
+                throw EReportError(FromQString(query.lastError().text()));
+            QPdfWriter writer(dir.filePath("plain.pdf"));
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            QPainter painter(&writer);
+            painter.setFont(QFont("DejaVu Sans", 7));
+            const int columns = query.record().count();
+            const int lineHeight = painter.fontMetrics().height();
+            constexpr int perPage = 30; // the report's detail lines a page, about
+            int line = 0;
+            pages = 1, rows = 0;
+            while (query.next()) {
+                QString textLine;
+                for (int c = 0; c < columns; ++c)
+                    textLine += query.value(c).toString() + QLatin1Char(' ');
+                if (line == perPage) {
+                    writer.newPage();
+                    ++pages, line = 0;
+                }
+                painter.drawText(0, (line + 1) * lineHeight, textLine);
+                ++line, ++rows;
+            }
+            painter.end();
+        }
+        state.counters["pages"] = static_cast<double>(pages);
+        state.counters["rows"] = static_cast<double>(rows);
+    });
+}
+
 BENCHMARK(ReportFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(ReportQueryFirstBatch)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(ReportResidentGrowth)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(4)->Arg(36)->Arg(365);
@@ -181,5 +258,7 @@ BENCHMARK(ReportOutputPerPage)
     ->Unit(benchmark::kMillisecond)
     ->ArgsProduct({{10, 100, 1000}, {0, 1, 2, 3}})
     ->MinTime(0.5);
+BENCHMARK(ReportPdfTwelveMonths)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PlainPdfTwelveMonths)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
