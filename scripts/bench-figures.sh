@@ -19,14 +19,20 @@ load_off() { [ ${#busy[@]} -eq 0 ] || kill "${busy[@]}" 2>/dev/null || true; bus
 trap load_off EXIT
 
 scale_filter='BranchCheck$|BranchRawPrepared|ReportClientList/(0|100000)/|ReportPdfTwelveMonths|PlainPdfTwelveMonths'
+failed=0
+run() { # label round kind program flags...
+    local label=$1 round=$2 kind=$3 program=$4
+    shift 4
+    if ! "$build/bin/$program" "$@" --benchmark_out="$out/$label-$kind-$round.json" --benchmark_out_format=json \
+        >"$out/$label-$kind-$round.log" 2>&1; then
+        echo "$program ($label, round $round) failed: see $out/$label-$kind-$round.log"
+        failed=1
+    fi
+}
 run_round() { # label round
-    local label=$1 round=$2
-    "$build/bin/bench_scale" --benchmark_filter="$scale_filter" --benchmark_out="$out/$label-scale-$round.json" \
-        --benchmark_out_format=json >/dev/null
-    "$build/bin/bench_window" --benchmark_out="$out/$label-window-$round.json" --benchmark_out_format=json \
-        >/dev/null 2>&1
-    "$build/bin/bench_load" --benchmark_filter='/16/' --benchmark_out="$out/$label-load-$round.json" \
-        --benchmark_out_format=json >/dev/null 2>&1
+    run "$1" "$2" scale bench_scale --benchmark_filter="$scale_filter"
+    run "$1" "$2" window bench_window
+    run "$1" "$2" load bench_load --benchmark_filter='/16/'
 }
 for label in quiet load; do
     [ "$mode" = both ] || [ "$mode" = "$label" ] || continue
@@ -35,3 +41,4 @@ for label in quiet load; do
     load_off
 done
 python3 "$root/scripts/bench-ratios.py" "$out"
+exit $failed
