@@ -42,9 +42,9 @@ public:
     // Connecting raises EDatabaseError with the driver's message, naming the component and the
     // database (never the password); disconnecting closes the data sets that read through it first.
     void SetConnected(bool connected);
-    // Opens a connection lost to a stopped server (see ThrowQueryError) anew, as the Qt connection
-    // does before each use (Connections_p.h); while that fails, EDatabaseError says the connection
-    // is lost.
+    // Opens a connection lost to a stopped server (see ThrowQueryError) anew, as each use of its Qt
+    // connection does first (Connections_p.h), for a reader that keeps statements prepared; while
+    // that fails, EDatabaseError says the connection is lost.
     void ReopenIfLost() const;
     // Whether the database can be read: false when the engine's own probe fails or finds nothing
     // (a file broken, emptied or replaced under the open connection), true where the engine has no
