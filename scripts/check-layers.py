@@ -4,7 +4,8 @@
 Each folder of the source tree is a module; a module may include the headers of the modules it
 builds on (below it) and its own, nothing else. Quoted includes are found by file name among the
 tree's headers, as the build's include folders find them. Qt Widgets headers are only for the Qt
-backend and the program; Qt SQL headers stay out of every public header above the data layer.
+backend and the program; Qt SQL headers stay out of every public header above the data layer, and
+no public header of the data layer or above names a Qt SQL class at all (a _p.h header is private).
 
     scripts/check-layers.py            check the tracked sources
 """
@@ -36,6 +37,7 @@ LAYERS = {
 FREE = ("tests", "bench")
 WIDGETS_ALLOWED = ("platform/vcl/qt", "app")
 SQL_ALLOWED = ("platform/db", "app")
+SQL_NAME = re.compile(r"\bQSql[A-Z]\w*")
 
 
 def closure(module, seen=None):
@@ -53,6 +55,13 @@ def module_of(path):
     while folder and folder not in LAYERS:
         folder = os.path.dirname(folder)
     return folder or None
+
+
+def names_qt_sql(path, module):
+    """Whether a public header of the data layer or a layer above it may name Qt SQL classes."""
+    if not path.endswith(".h") or path.endswith("_p.h"):
+        return False
+    return module == "platform/db" or "platform/db" in closure(module)
 
 
 def qt_headers(module_name):
@@ -86,8 +95,12 @@ def main():
             faults.append(f"{f}: in no layer; add its folder to scripts/check-layers.py")
             continue
         allowed = closure(module) | {module}
+        check_names = names_qt_sql(f, module)
         with open(os.path.join(root, f), encoding="utf-8") as source:
             for number, line in enumerate(source, 1):
+                if check_names and (name := SQL_NAME.search(line)):
+                    faults.append(f"{f}:{number}: {line.strip()}: Qt SQL's {name.group()} in a public header "
+                                  "of the data layer or above; keep it in a _p.h header")
                 m = include.match(line)
                 if not m:
                     continue
@@ -112,7 +125,8 @@ def main():
     for fault in faults:
         print(fault)
     if faults:
-        print(f"check-layers: {len(faults)} include(s) run up a layer", file=sys.stderr)
+        print(f"check-layers: {len(faults)} fault(s): an include running up a layer or Qt SQL in a "
+              "public header", file=sys.stderr)
         return 1
     print(f"check-layers: {len(files)} files, no include runs up a layer")
     return 0

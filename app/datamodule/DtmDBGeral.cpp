@@ -1,6 +1,7 @@
 #include "DtmDBGeral.h"
 
 #include "ClassBuilder.h"
+#include "Connections_p.h"
 #include "Package.h"
 
 extern const PackageResource DtmDBGeralResources[];
@@ -51,7 +52,7 @@ void connect(TdtmDBGeral& module, const DatabaseSettings& settings)
         throw DescribeDatabaseFailure(settings, QString::fromStdString(AnsiToUtf8(e.Message())));
     }
     // A database of another program, or an empty one, is named here rather than by the first query.
-    if (const QString table = MissingTable(connection->Database()); !table.isEmpty())
+    if (const QString table = MissingTable(QtDatabase(*connection)); !table.isEmpty())
         throw EDatabaseUnusable(QString::fromUtf8("O banco de dados %1 não tem a tabela %2 (veja data/schema.sql); "
                                                   "crie as tabelas com \"pedhost db init\".")
                                     .arg(DatabaseTarget(settings), table),

@@ -1,4 +1,4 @@
-#include "Connections.h"
+#include "Connections_p.h"
 
 #include "Log.h"
 
@@ -106,12 +106,17 @@ void TCustomConnection::SetConnected(bool connected)
     connected ? connect() : disconnect();
 }
 
-QSqlDatabase TCustomConnection::Database() const
+QSqlDatabase QtDatabase(const TCustomConnection& connection)
 {
-    if (!connected_)
+    if (!connection.Connected())
         return QSqlDatabase();
-    ReopenIfLost();
-    return QSqlDatabase::database(connectionName_, false);
+    connection.ReopenIfLost();
+    return QSqlDatabase::database(connection.ConnectionName(), false);
+}
+
+QSqlDatabase QtReadOnlyDatabase(const TCustomConnection& connection)
+{
+    return connection.Engine().ReadOnlyDatabase(connection, QtDatabase(connection));
 }
 
 void TCustomConnection::ReopenIfLost() const
@@ -132,14 +137,12 @@ void TCustomConnection::ReopenIfLost() const
     lost_ = false;
 }
 
-QSqlDatabase TCustomConnection::ReadOnlyDatabase() const { return Engine().ReadOnlyDatabase(*this, Database()); }
-
 bool TCustomConnection::CanBeRead() const
 {
     const char* probe = Engine().ReadableProbe();
     if (!probe)
         return true;
-    QSqlQuery query(Database());
+    QSqlQuery query(QtDatabase(*this));
     query.setForwardOnly(true);
     if (!query.exec(probe) || !query.next()) {
         const QString text = query.lastError().text();
@@ -180,11 +183,6 @@ void TCustomConnection::throwLost(const QString& driverText) const
     throw EDatabaseError(Utf8ToAnsi("A conexão com o banco de dados " + AnsiToUtf8(where()) +
                                     " foi perdida. Verifique se o servidor está em execução e tente de novo; "
                                     "a conexão é refeita na próxima ação."));
-}
-
-void TCustomConnection::ThrowQueryError(const QSqlError& error, const AnsiString& queryName) const
-{
-    ThrowQueryError(FromQString(error.text()), queryName);
 }
 
 void TCustomConnection::ThrowQueryError(const AnsiString& driverText, const AnsiString& queryName) const
@@ -236,12 +234,10 @@ void TCustomConnection::connect()
         database.setPassword(target.Password);
         database.setConnectOptions(target.Options);
         if (database.open()) {
-            TSqlDialect dialect = sdGeneric;
             error = engine.CheckOpened(database);
-            if (error.isEmpty())
-                error = AfterOpen(database, dialect);
             if (error.isEmpty()) {
-                dialect_ = dialect;
+                dialect_ = OpenedDialect(database.driverName(),
+                                         [&database](const char* sql) { return firstValue(database, sql); });
                 engine_ = &engine;
                 readTimeout_ = target.Host.isEmpty() ? 0 : timeout_;
                 connected_ = true;
@@ -277,10 +273,10 @@ void TCustomConnection::disconnect()
     readTimeout_ = 0;
 }
 
-QString TCustomConnection::AfterOpen(QSqlDatabase& database, TSqlDialect& dialect) const
+TSqlDialect TCustomConnection::OpenedDialect(const QString& driverName, const TFirstValue& firstValue) const
 {
-    dialect = DialectOfDriver(database.driverName());
-    return {};
+    (void)firstValue;
+    return DialectOfDriver(driverName);
 }
 
 void TCustomConnection::AddClient(TDataSet* dataSet)
@@ -328,20 +324,15 @@ TSqlDialect TADOConnection::ExpectedDialect() const
     return dialectName_.empty() ? DialectOfDriver(ToQString(driverName_)) : DialectFromName(dialectName_);
 }
 
-QString TADOConnection::AfterOpen(QSqlDatabase& database, TSqlDialect& dialect) const
+TSqlDialect TADOConnection::OpenedDialect(const QString& driverName, const TFirstValue& firstValue) const
 {
-    dialect = ExpectedDialect();
-    if (dialectName_.empty() && database.driverName() == "QODBC") {
-        // Qt gives no access to SQLGetInfo's DBMS name: ask the database for its version banner.
-        for (const char* sql : {"SELECT @@VERSION", "SELECT BANNER FROM V$VERSION"})
-            if (TSqlDialect d = DialectOfDbmsName(FromQString(firstValue(database, sql))); d != sdGeneric) {
-                dialect = d;
-                return {};
-            }
-        if (!firstValue(database, "SELECT 1 FROM RDB$DATABASE").isEmpty())
-            dialect = sdInterBase;
-    }
-    return {};
+    if (!dialectName_.empty() || driverName != "QODBC")
+        return ExpectedDialect();
+    // Qt gives no access to SQLGetInfo's DBMS name: ask the database for its version banner.
+    for (const char* sql : {"SELECT @@VERSION", "SELECT BANNER FROM V$VERSION"})
+        if (TSqlDialect d = DialectOfDbmsName(FromQString(firstValue(sql))); d != sdGeneric)
+            return d;
+    return firstValue("SELECT 1 FROM RDB$DATABASE").isEmpty() ? ExpectedDialect() : sdInterBase;
 }
 
 TIBDatabase::TIBDatabase(TComponent* owner) : TCustomConnection(owner) {}

@@ -1,16 +1,16 @@
 #pragma once
 // The connections queries read through, on Qt SQL drivers: the InterBase-family path (TIBDatabase
 // with its TIBTransaction; Firebird through QIBASE) and the other path (TADOConnection: SQLite,
-// ODBC, PostgreSQL or any other Qt driver). Qt SQL stays behind this header: what is particular
-// to an engine lives in drivers/ (EngineDriver_p.h).
+// ODBC, PostgreSQL or any other Qt driver). Qt SQL stays behind this header: the Qt connection
+// itself is in Connections_p.h, and what is particular to an engine lives in drivers/
+// (EngineDriver_p.h).
 #include "Classes.h"
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
-class QSqlDatabase;
-class QSqlError;
 class TEngineDriver;
 
 class TDataSet;
@@ -42,26 +42,18 @@ public:
     // Connecting raises EDatabaseError with the driver's message, naming the component and the
     // database (never the password); disconnecting closes the data sets that read through it first.
     void SetConnected(bool connected);
-    // This component's own Qt connection, for code that runs statements of its own (include
-    // <QSqlDatabase>); an invalid QSqlDatabase while not connected. A connection lost to a stopped
-    // server (see ThrowQueryError) is opened anew here first; while that fails, EDatabaseError says
-    // the connection is lost.
-    QSqlDatabase Database() const;
-    // Opens a lost connection anew, as Database() does, for a reader that keeps statements prepared.
+    // Opens a connection lost to a stopped server (see ThrowQueryError) anew, as each use of its Qt
+    // connection does first (Connections_p.h), for a reader that keeps statements prepared; while
+    // that fails, EDatabaseError says the connection is lost.
     void ReopenIfLost() const;
-    // The connection for queries that must not write: on SQLite a second connection to the same file
-    // opened with the driver's read-only option, so that no statement text can change the data;
-    // elsewhere Database(), whose read-only transactions guard it.
-    QSqlDatabase ReadOnlyDatabase() const;
     // Whether the database can be read: false when the engine's own probe fails or finds nothing
     // (a file broken, emptied or replaced under the open connection), true where the engine has no
     // probe. A lost connection raises its EDatabaseError (see ThrowQueryError).
     bool CanBeRead() const;
     // Throws the failure of a query that ran through this connection: "query: driver text", or,
     // when the driver says the connection itself is gone or a server did not answer within
-    // Timeout, a sentence saying so, and the next Database() reconnects. The driver's text goes
-    // to the log (qCritical, standard error) either way.
-    [[noreturn]] void ThrowQueryError(const QSqlError& error, const AnsiString& queryName) const;
+    // Timeout, a sentence saying so, and the next use reconnects. The driver's text goes to the
+    // log (qCritical, standard error) either way.
     [[noreturn]] void ThrowQueryError(const AnsiString& driverText, const AnsiString& queryName) const;
     const QString& ConnectionName() const { return connectionName_; }
     // The dialect learned when connecting; before that, what the settings and the driver's name tell.
@@ -93,9 +85,10 @@ public:
 protected:
     virtual TConnectTarget ConnectTarget() const = 0;
     virtual TSqlDialect ExpectedDialect() const = 0;
-    // Runs on the open connection: checks that it really is a database and learns the dialect.
-    // Returns an error text, or "" when all is well.
-    virtual QString AfterOpen(QSqlDatabase& database, TSqlDialect& dialect) const;
+    // The first row's first column of a query on the open connection, "" when it fails.
+    using TFirstValue = std::function<QString(const char* sql)>;
+    // Runs on the open connection, once the engine found it a database: the dialect it speaks.
+    virtual TSqlDialect OpenedDialect(const QString& driverName, const TFirstValue& firstValue) const;
 
 private:
     void connect();
@@ -142,7 +135,7 @@ public:
 protected:
     TConnectTarget ConnectTarget() const override;
     TSqlDialect ExpectedDialect() const override;
-    QString AfterOpen(QSqlDatabase& database, TSqlDialect& dialect) const override;
+    TSqlDialect OpenedDialect(const QString& driverName, const TFirstValue& firstValue) const override;
 
 private:
     AnsiString driverName_ = "QSQLITE", databaseName_, hostName_, userName_, password_, connectOptions_, dialectName_;

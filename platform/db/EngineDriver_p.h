@@ -2,7 +2,7 @@
 // What is particular to one database engine behind its Qt driver, as Qt keeps its drivers in
 // plugins: the generic layer asks the connection's engine and never tests a driver's name. The
 // engines live under drivers/.
-#include "Connections.h"
+#include "Connections_p.h"
 #include "PreparedRead.h"
 
 #include <QSqlDatabase>
@@ -30,7 +30,7 @@ public:
     // A query of one count whose failure, or a count of 0, shows that the database cannot be read
     // (broken, emptied or replaced under the open connection); null when the engine has none.
     virtual const char* ReadableProbe() const { return nullptr; }
-    // The connection for statements that must not write (TCustomConnection::ReadOnlyDatabase).
+    // The connection for statements that must not write (QtReadOnlyDatabase).
     virtual QSqlDatabase ReadOnlyDatabase(const TCustomConnection& connection, const QSqlDatabase& database) const
     {
         (void)connection;

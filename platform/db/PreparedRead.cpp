@@ -1,6 +1,6 @@
 #include "PreparedRead.h"
 
-#include "Connections.h"
+#include "Connections_p.h"
 #include "EngineDriver_p.h"
 #include "Exceptions.h"
 
@@ -167,8 +167,8 @@ protected:
 private:
     void prepare()
     {
-        auto cursor = std::make_unique<QSqlQuery>(readOnly_ ? Connection()->ReadOnlyDatabase()
-                                                            : Connection()->Database());
+        auto cursor = std::make_unique<QSqlQuery>(readOnly_ ? QtReadOnlyDatabase(*Connection())
+                                                            : QtDatabase(*Connection()));
         cursor->setForwardOnly(true);
         cursor->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!cursor->prepare(sql_))

@@ -41,7 +41,8 @@ private:
 
 // sql with '?' markers (see ParseParamMarkers). transactionParams: the InterBase transaction's
 // Params ("read", "read_committed", ...), or empty on the other path. readOnly: through the
-// connection's ReadOnlyDatabase(), so that no statement text can change the data.
+// connection's read-only Qt connection (QtReadOnlyDatabase), so that no statement text can change
+// the data.
 std::unique_ptr<TPreparedRead> PrepareRead(TCustomConnection& connection, const AnsiString& sql,
                                            const std::vector<AnsiString>& transactionParams, bool readOnly);
 

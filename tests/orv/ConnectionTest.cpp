@@ -1,4 +1,5 @@
 // The host's data module and its connections.
+#include "Connections_p.h"
 #include "OrvFixture.h"
 
 #include <QFile>
@@ -23,7 +24,7 @@ TEST_F(OrvTest, TheDataModuleConnectsExactlyOnePathAndIsAGlobalModule)
         EXPECT_EQ(module->dtbGeral->CharacterSet(), "WIN1252");
         TCustomConnection* used = c.firebird ? static_cast<TCustomConnection*>(module->dtbGeral) : module->adcGeral;
         EXPECT_EQ(used->Dialect(), c.dialect);
-        EXPECT_TRUE(used->Database().isOpen());
+        EXPECT_TRUE(QtDatabase(*used).isOpen());
         EXPECT_THROW(CreateDataModule(SampleDatabase(c.kind, "second")), EInvalidOperation);
         delete module;
         EXPECT_EQ(dtmDBGeral, nullptr);

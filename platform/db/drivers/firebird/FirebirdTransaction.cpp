@@ -1,6 +1,6 @@
 #include "FirebirdTransaction_p.h"
 
-#include "Connections.h"
+#include "Connections_p.h"
 #include "Exceptions.h"
 #include "FirebirdStatement_p.h"
 
@@ -22,7 +22,7 @@ TFirebirdTransaction& transactionOf(TCustomConnection& connection, const std::ve
     const std::string tpb = FirebirdTransactionBlock(params);
     std::unique_ptr<TFirebirdTransaction>& t = transactions()[&connection][tpb];
     if (!t)
-        t = std::make_unique<TFirebirdTransaction>(FirebirdHandle(connection.Database(), connection.Name()), tpb,
+        t = std::make_unique<TFirebirdTransaction>(FirebirdHandle(QtDatabase(connection), connection.Name()), tpb,
                                                    connection.ReadTimeout());
     return *t;
 }
