@@ -251,6 +251,13 @@ void prepare(const EngineFolders& folders, const QString& database)
         makeFolder(QFileInfo(text(folders.Lock)).path().toStdString(), folders.Access, database);
     if (makeLock) {
         makeFolder(folders.Lock, folders.Access, database);
+        if (folders.Access.Shared) {
+            // The engine makes its lock files and only then opens them to the group: a second user
+            // starting in between was refused. The first is there beforehand, and what the engine
+            // makes later leaves this process already open to the group.
+            placeFile(folders.Lock + "/fb_init", 0660);
+            ::umask(::umask(0) & ~mode_t(070));
+        }
         ::setenv("FIREBIRD_LOCK", folders.Lock.c_str(), 1);
         lockWeChose = folders.Lock;
     }
