@@ -13,9 +13,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
+#include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -186,8 +188,11 @@ void prepareEngineFolder(const std::string& folder, const FolderAccess& access, 
 // finds the same ones.
 EngineFolders ownFolders()
 {
-    const passwd* entry = ::getpwuid(::getuid());
-    if (!entry || !entry->pw_dir || !*entry->pw_dir)
+    passwd record{};
+    passwd* entry = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &record, buffer.data(), buffer.size(), &entry) != 0 || !entry || !entry->pw_dir ||
+        !*entry->pw_dir)
         Unusable(QString::fromUtf8("Não foi possível achar a pasta pessoal do usuário %1 para as pastas do motor "
                                    "Firebird.")
                      .arg(::getuid()));
@@ -269,6 +274,9 @@ void prepare(const EngineFolders& folders, const QString& database)
 
 void PrepareFirebirdEngine(const DatabaseSettings& settings)
 {
+    // Connections opened on several threads at once (readers, many clients) settle the folders one at a time.
+    static std::mutex settling;
+    const std::lock_guard<std::mutex> hold(settling);
     prepare(foldersFor(settings), DatabaseTarget(settings));
 }
 
