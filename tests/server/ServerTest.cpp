@@ -500,8 +500,8 @@ TEST_F(ServerTest, TheWindowRepaintsWhileABranchCheckWaitsOnAStoppedServer)
     auto session = std::make_unique<HostSession>(settings, *window.Backend);
     session->OpenDialog();
     QtTestWindow::Settle();
-    QWidget* branch =
-        window.Backend->ControlWidget(dynamic_cast<TControl*>(session->Dialog()->FindComponent("medCdFilial")));
+    QWidget* branch = window.Backend->ControlWidget(
+        dynamic_cast<TControl*>(session->Dialog()->FindComponent("medCdFilial")));
     ASSERT_NE(branch, nullptr);
 
     using Clock = std::chrono::steady_clock;
