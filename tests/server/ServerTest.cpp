@@ -12,8 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <chrono>
@@ -475,6 +478,98 @@ TEST_F(ServerTest, ABranchCheckOnAStoppedServerEndsWithAMessageWithinTheLimit)
     session.closeWriteChannel();
     ASSERT_TRUE(session.waitForFinished(60000));
     EXPECT_EQ(session.exitCode(), 0) << session.readAllStandardError().toStdString();
+}
+
+// While the window's thread waits for a branch check on a server that stops answering, the
+// windows repaint and nothing else of the program runs (no timer: it could reach the connection
+// in mid-call); the check ends with its message within the limit, and once the server goes on,
+// the next check works.
+TEST_F(ServerTest, TheWindowRepaintsWhileABranchCheckWaitsOnAStoppedServer)
+{
+    OwnServer own;
+    UseOwnServer(own);
+    TestApplication();
+    QtTestWindow window;
+    HostSettings settings;
+    settings.Database.Host = "127.0.0.1";
+    settings.Database.Port = server_.Port;
+    settings.Database.Path = database_;
+    settings.Database.Password = server_.Password;
+    settings.ReportDirectory = ReportDirectory();
+    settings.CreateIfMissing = false;
+    auto session = std::make_unique<HostSession>(settings, *window.Backend);
+    session->OpenDialog();
+    QtTestWindow::Settle();
+    QWidget* branch = window.Backend->ControlWidget(
+        dynamic_cast<TControl*>(session->Dialog()->FindComponent("medCdFilial")));
+    ASSERT_NE(branch, nullptr);
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point started;
+    bool checking = false;
+    struct PaintCounter : QWidget {
+        std::function<void()> painted;
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter(this).fillRect(rect(), Qt::white);
+            painted();
+        }
+    } other;
+    int paintsWhileChecking = 0;
+    // Past the grace and long before the limit, the check is surely still waiting on the server.
+    auto midCheck = [&] {
+        const auto elapsed = Clock::now() - started;
+        return checking && elapsed > std::chrono::milliseconds(90) && elapsed < std::chrono::seconds(5);
+    };
+    other.painted = [&] { paintsWhileChecking += midCheck() ? 1 : 0; };
+    other.resize(80, 40);
+    other.show();
+    QtTestWindow::Settle();
+    int ticksWhileChecking = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ticksWhileChecking += midCheck() ? 1 : 0; });
+    ticking.start(10);
+
+    QString said;
+    int messages = 0;
+    window.Backend->OnDialogShown = [&](QDialog& d) {
+        checking = false;
+        ++messages;
+        if (auto* box = qobject_cast<QMessageBox*>(&d))
+            said = box->text();
+        d.accept();
+    };
+    auto checkBranch = [&](const char* code) {
+        branch->setFocus();
+        QTest::keyClick(branch, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(branch, Qt::Key_Delete);
+        QTest::keyClicks(branch, QString::fromLatin1(code));
+        other.update();
+        started = Clock::now();
+        checking = true;
+        QTest::keyClick(branch, Qt::Key_Tab);
+        checking = false;
+        QtTestWindow::Settle();
+    };
+
+    Freeze(true);
+    checkBranch("2");
+    const auto waited = Clock::now() - started;
+    Freeze(false);
+    EXPECT_EQ(messages, 1);
+    EXPECT_TRUE(said.contains(u("não respondeu em 15 s"))) << said.toStdString();
+    EXPECT_LT(waited, std::chrono::seconds(15 + 20)); // the limit, and room for a loaded machine
+    EXPECT_GE(paintsWhileChecking, 1) << "the window did not repaint while the check waited";
+    EXPECT_EQ(ticksWhileChecking, 0) << "a timer of the program ran in the middle of the check";
+
+    messages = 0;
+    said.clear();
+    checkBranch("1");
+    EXPECT_EQ(messages, 0) << said.toStdString();
+    checkBranch("2");
+    EXPECT_EQ(messages, 0) << said.toStdString();
+    EXPECT_TRUE(session->DialogCreated());
+    session.reset();
 }
 
 } // namespace

@@ -72,7 +72,8 @@ isc_db_handle TFirebirdAttachments::Take(bool& reused)
     reused = false;
     ISC_STATUS_ARRAY status;
     isc_db_handle handle = 0;
-    isc_attach_database(status, 0, path_.c_str(), &handle, static_cast<short>(dpb_.size()), dpb_.data());
+    WaitRepainting(
+        [&] { isc_attach_database(status, 0, path_.c_str(), &handle, static_cast<short>(dpb_.size()), dpb_.data()); });
     if (status[0] == 1 && status[1]) {
         const AnsiString text = FirebirdStatusText(status);
         throw EDatabaseError(name_ + ": " + text);

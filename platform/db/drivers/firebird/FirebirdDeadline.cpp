@@ -3,12 +3,18 @@
 #include "Connections.h"
 #include "DB.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
+
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -100,7 +106,92 @@ private:
     Clock::time_point wakeAt_ = Clock::time_point::max();
 };
 
+// Ordinary reads end within this: they never see the worker's wait turn into repainting.
+constexpr auto kRepaintGrace = std::chrono::milliseconds(100);
+constexpr auto kRepaintEvery = std::chrono::milliseconds(30);
+
+// The one thread that runs the window's thread's calls on the server, one at a time.
+class TServerCallWorker {
+public:
+    static TServerCallWorker& Instance()
+    {
+        static TServerCallWorker* worker = new TServerCallWorker; // never freed, as the watchdog
+        return *worker;
+    }
+
+    // Runs call here and waits for it; repaint is called now and then once the grace is over.
+    void Run(const std::function<void()>& call, const std::function<void()>& repaint)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        call_ = &call;
+        error_ = nullptr;
+        done_ = false;
+        changed_.notify_all();
+        if (!changed_.wait_for(lock, kRepaintGrace, [this] { return done_; })) {
+            while (!changed_.wait_for(lock, kRepaintEvery, [this] { return done_; })) {
+                lock.unlock();
+                repaint();
+                lock.lock();
+            }
+        }
+        call_ = nullptr;
+        if (error_)
+            std::rethrow_exception(std::exchange(error_, nullptr));
+    }
+
+private:
+    TServerCallWorker()
+    {
+        std::thread([this] { run(); }).detach();
+    }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return call_ && !done_; });
+            const std::function<void()>* call = call_;
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                (*call)();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            error_ = error;
+            done_ = true;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    const std::function<void()>* call_ = nullptr;
+    std::exception_ptr error_;
+    bool done_ = false;
+};
+
+// Only the windows' pending repaints: every other posted event, timer and input waits.
+void deliverRepaints() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
+
 } // namespace
+
+void WaitRepainting(const std::function<void()>& call)
+{
+    // A repaint that reads the database in mid-wait runs its call here, not on the busy worker.
+    static bool waiting = false;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (waiting || !app || QThread::currentThread() != app->thread() || !app->inherits("QGuiApplication")) {
+        call();
+        return;
+    }
+    waiting = true;
+    struct Done {
+        ~Done() { waiting = false; }
+    } done;
+    TServerCallWorker::Instance().Run(call, deliverRepaints);
+}
 
 TFirebirdDeadline::TFirebirdDeadline(isc_db_handle database, int seconds)
 {

@@ -9,6 +9,14 @@
 #include <ibase.h>
 
 #include <cstdint>
+#include <functional>
+#include <type_traits>
+
+// Runs call and rethrows what it threw. On the window's thread of a program with windows (and no
+// such wait already under way) the call goes to a worker while this thread waits; a wait past a
+// short grace delivers the windows' pending repaints meanwhile, and nothing else: no input, no
+// timer, no queued call, so that nothing of the program reaches the database in mid-call.
+void WaitRepainting(const std::function<void()>& call);
 
 class TFirebirdDeadline {
 public:
@@ -20,6 +28,19 @@ public:
 
     // The limit passed and the attachment was cut.
     bool Expired() const;
+
+    // Runs a call that may wait on the server, the window repainting meanwhile (WaitRepainting).
+    template <typename F> auto Run(F call)
+    {
+        using Result = decltype(call());
+        if constexpr (std::is_void_v<Result>) {
+            WaitRepainting(call);
+        } else {
+            Result result{};
+            WaitRepainting([&] { result = call(); });
+            return result;
+        }
+    }
 
 private:
     std::uint64_t ticket_ = 0;

@@ -73,7 +73,7 @@ template <typename F> auto bounded(TFirebirdTransaction& transaction, F operatio
 {
     TFirebirdDeadline deadline(*transaction.Database(), transaction.Timeout());
     try {
-        return operation();
+        return deadline.Run(operation);
     } catch (const EDatabaseError&) {
         if (deadline.Expired())
             throw EDatabaseError(FirebirdTimeoutText(transaction.Timeout()));
