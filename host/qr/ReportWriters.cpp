@@ -23,22 +23,8 @@
 
 namespace {
 
-// A path in UTF-8 as messages (code page 1252) can show it: what 1252 lacks becomes '?'.
-AnsiString shownPath(const std::string& utf8)
-{
-    AnsiString out;
-    const QString path = QString::fromUtf8(utf8);
-    for (qsizetype i = 0; i < path.size();) {
-        const qsizetype length = path[i].isHighSurrogate() && i + 1 < path.size() ? 2 : 1;
-        try {
-            out += Utf8ToAnsi(path.mid(i, length).toStdString());
-        } catch (const Exception&) {
-            out += '?';
-        }
-        i += length;
-    }
-    return out;
-}
+// A path in UTF-8 as messages (code page 1252) hold it: what 1252 lacks is kept as an escape.
+AnsiString shownPath(const std::string& utf8) { return Utf8ToAnsi(utf8); }
 
 [[noreturn]] void cannotWrite(const std::string& path, const std::string& reason)
 {

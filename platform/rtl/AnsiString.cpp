@@ -115,6 +115,95 @@ size_t announcedLength(unsigned char lead)
     return 1;
 }
 
+// The escape of a character 1252 cannot hold: lead, code point in hex, terminator.
+constexpr char kEscapeLead = '\x81';
+constexpr char kEscapeEnd = '\x8D';
+constexpr size_t kEscapeDigits = 6;
+constexpr size_t kEscapeLength = kEscapeDigits + 2;
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') // a text passed through LowerCase
+        return c - 'a' + 10;
+    return -1;
+}
+
+bool isScalar(uint32_t cp) { return cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF); }
+
+std::string utf8Of(uint32_t cp)
+{
+    std::string out;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | cp >> 6);
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | cp >> 12);
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | cp >> 18);
+        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+// The code point of a well-formed UTF-8 sequence (shortest form, no surrogate), else nothing.
+std::optional<uint32_t> codePointOf(std::string_view sequence)
+{
+    const auto lead = static_cast<unsigned char>(sequence[0]);
+    const size_t length = announcedLength(lead);
+    if (length == 1 || sequence.size() != length)
+        return std::nullopt;
+    uint32_t cp = lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+        const auto c = static_cast<unsigned char>(sequence[k]);
+        if (!isContinuation(c))
+            return std::nullopt;
+        cp = cp << 6 | (c & 0x3F);
+    }
+    static constexpr uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < shortest[length] || !isScalar(cp))
+        return std::nullopt;
+    return cp;
+}
+
+// The UTF-8 of the escape at the start of text, or nothing when it is no escape Utf8ToAnsi writes.
+std::optional<std::string> unescaped(std::string_view text, const CodePageTables& t)
+{
+    if (text.size() < kEscapeLength || text[0] != kEscapeLead || text[kEscapeLength - 1] != kEscapeEnd)
+        return std::nullopt;
+    uint32_t cp = 0;
+    for (size_t k = 1; k <= kEscapeDigits; ++k) {
+        const int digit = hexValue(text[k]);
+        if (digit < 0)
+            return std::nullopt;
+        cp = cp << 4 | static_cast<uint32_t>(digit);
+    }
+    if (cp < 0x80 || !isScalar(cp))
+        return std::nullopt;
+    std::string utf8 = utf8Of(cp);
+    if (t.byteOf(utf8)) // 1252 holds it as a byte, so no escape stands for it
+        return std::nullopt;
+    return utf8;
+}
+
+void appendEscape(AnsiString& out, uint32_t cp)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    out += kEscapeLead;
+    for (int shift = 4 * (kEscapeDigits - 1); shift >= 0; shift -= 4)
+        out += digits[cp >> shift & 0xF];
+    out += kEscapeEnd;
+}
+
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 } // namespace
@@ -129,10 +218,26 @@ std::string AnsiToUtf8(std::string_view ansi)
         const size_t run = asciiRun(ansi, i);
         out.append(ansi.data() + i, run);
         i += run;
-        if (i < ansi.size())
-            out += t.toUtf8[static_cast<unsigned char>(ansi[i++])];
+        if (i == ansi.size())
+            break;
+        if (ansi[i] == kEscapeLead)
+            if (std::optional<std::string> character = unescaped(ansi.substr(i), t)) {
+                out += *character;
+                i += kEscapeLength;
+                continue;
+            }
+        out += t.toUtf8[static_cast<unsigned char>(ansi[i++])];
     }
     return out;
+}
+
+size_t AnsiLength(std::string_view ansi)
+{
+    const CodePageTables& t = tables();
+    size_t characters = 0;
+    for (size_t i = 0; i < ansi.size(); ++characters)
+        i += ansi[i] == kEscapeLead && unescaped(ansi.substr(i), t) ? kEscapeLength : 1;
+    return characters;
 }
 
 AnsiString Utf8ToAnsi(std::string_view utf8)
@@ -154,7 +259,12 @@ AnsiString Utf8ToAnsi(std::string_view utf8)
             i += length;
             continue;
         }
-        // Invalid, cut off or outside the code page: one '?' for the lead and its continuation bytes.
+        if (std::optional<uint32_t> cp = codePointOf(utf8.substr(i, length))) {
+            appendEscape(out, *cp);
+            i += length;
+            continue;
+        }
+        // Invalid or cut off: one '?' for the lead and its continuation bytes.
         out += kUnknownByte;
         ++i;
         while (i < utf8.size() && isContinuation(static_cast<unsigned char>(utf8[i])))

@@ -7,9 +7,14 @@
 
 using AnsiString = std::string;
 
-// Real converters (iconv); bytes 1252 leaves undefined become U+FFFD / '?'.
+// Real converters (iconv tables). A character 1252 cannot hold is kept as an escape of bytes 1252
+// leaves undefined: 0x81, its code point in six upper-case hex digits, 0x8D. So any UTF-8 comes back
+// exactly; invalid UTF-8 becomes '?', and an undefined byte that is no escape becomes U+FFFD.
 std::string AnsiToUtf8(std::string_view ansi);
 AnsiString Utf8ToAnsi(std::string_view utf8);
+
+// The characters of a text, an escape counting as one.
+size_t AnsiLength(std::string_view ansi);
 
 // Characters with codes 0 to 32 removed at the ends.
 AnsiString Trim(std::string_view s);

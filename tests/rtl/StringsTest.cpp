@@ -33,18 +33,71 @@ TEST(AnsiToUtf8, ConvertsCodePage1252BothWays)
     }
 }
 
-TEST(AnsiToUtf8, ReplacesWhatTheOtherSideCannotHold)
+struct WideCase {
+    const char* utf8;
+    const char* ansi;
+};
+const WideCase kWide[] = {
+    // Polish letters 1252 lacks (U+0141, U+0105) beside one it holds (o acute).
+    {"\xC5\x81\xC3\xB3"
+     "d\xC5\xBA Com\xC3\xA9rcio",
+     "\x81"
+     "000141\x8D\xF3"
+     "d"
+     "\x81"
+     "00017A\x8D Com\xE9rcio"},
+    // CJK, 3 bytes each.
+    {"\xE6\x9D\xB1\xE4\xBA\xAC", "\x81"
+                                 "006771\x8D\x81"
+                                 "004EAC\x8D"},
+    // An emoji, 4 bytes, beside c cedilla.
+    {"\xF0\x9F\x98\x80\xC3\xA7", "\x81"
+                                 "01F600\x8D\xE7"},
+    // U+0081, a control character whose 1252 byte is undefined, and the last code point.
+    {"\xC2\x81\xF4\x8F\xBF\xBF", "\x81"
+                                 "000081\x8D\x81"
+                                 "10FFFF\x8D"},
+};
+
+TEST(AnsiToUtf8, KeepsWhat1252CannotHoldAsAnEscapeBothWays)
 {
-    // U+4E2D (3 bytes) and U+1F600 (4 bytes) have no 1252 byte: one '?' each, the rest kept.
-    EXPECT_EQ(Utf8ToAnsi("a\xE4\xB8\xAD"
-                         "b"),
-              "a?b");
-    EXPECT_EQ(Utf8ToAnsi("\xF0\x9F\x98\x80\xC3\xA7"), "?\xE7");
-    // Malformed UTF-8: a stray continuation byte, and a sequence cut off at the end.
+    for (const auto& c : kWide) {
+        EXPECT_EQ(Utf8ToAnsi(c.utf8), c.ansi) << c.utf8;
+        EXPECT_EQ(AnsiToUtf8(c.ansi), c.utf8) << c.utf8;
+    }
+    EXPECT_EQ(AnsiLength(kWide[0].ansi), 13u);
+    // LowerCase turns the hex digits to lower case; the escape still reads.
+    EXPECT_EQ(AnsiToUtf8(LowerCase(kWide[2].ansi)), kWide[2].utf8);
+}
+
+TEST(AnsiToUtf8, ReplacesWhatIsNoCharacterOrNoEscape)
+{
+    // Malformed UTF-8: a stray continuation byte, a sequence cut off, an overlong form, a surrogate.
     EXPECT_EQ(Utf8ToAnsi("x\x80y"), "x?y");
     EXPECT_EQ(Utf8ToAnsi("x\xC3"), "x?");
-    // 0x81 is one of the bytes 1252 leaves undefined.
-    EXPECT_EQ(AnsiToUtf8("a\x81z"), "a\xEF\xBF\xBDz");
+    EXPECT_EQ(Utf8ToAnsi("x\xC1\x81y"), "x?y");
+    EXPECT_EQ(Utf8ToAnsi("x\xED\xA0\x80y"), "x?y");
+    const char* const notEscapes[] = {
+        "a\x81z", // a lone undefined byte
+        "a\x81"
+        "00004E2Dz", // no terminator
+        "a\x81"
+        "004E2G\x8Dz", // no hex digit
+        "a\x81"
+        "00D800\x8Dz", // a surrogate
+        "a\x81"
+        "110000\x8Dz", // past the last code point
+        "a\x81"
+        "0000E7\x8Dz", // 1252 holds it as a byte
+        "a\x81"
+        "004E", // cut off
+    };
+    for (const char* text : notEscapes) {
+        std::string expected = AnsiToUtf8(std::string(text).replace(1, 1, "?"));
+        expected.replace(1, 1, "\xEF\xBF\xBD");
+        EXPECT_EQ(AnsiToUtf8(text), expected) << text + 1;
+        EXPECT_EQ(AnsiLength(text), std::string_view(text).size()) << text + 1;
+    }
 }
 
 // iconv's own answer for one text: what the conversions must agree with.
@@ -92,14 +145,19 @@ TEST(AnsiToUtf8, AgreesWithIconvForEveryByte)
     }
 }
 
-TEST(AnsiToUtf8, RefusesWhatIconvRefusesForEveryCharacterOfThePlane)
+TEST(AnsiToUtf8, EscapesWhatIconvRefusesForEveryCharacterOfThePlane)
 {
     for (char32_t code = 1; code < 0x10000; ++code) {
         if (code >= 0xD800 && code < 0xE000)
             continue; // surrogates are no characters
         const std::string utf8 = utf8Of(code);
         const std::optional<std::string> expected = iconvAnswer(utf8, "CP1252", "UTF-8");
-        ASSERT_EQ(Utf8ToAnsi(utf8), expected.value_or("?")) << "U+" << std::hex << static_cast<unsigned>(code);
+        const AnsiString ansi = Utf8ToAnsi(utf8);
+        if (expected)
+            ASSERT_EQ(ansi, *expected) << "U+" << std::hex << static_cast<unsigned>(code);
+        else
+            ASSERT_EQ(ansi.size(), 8u) << "U+" << std::hex << static_cast<unsigned>(code);
+        ASSERT_EQ(AnsiToUtf8(ansi), utf8) << "U+" << std::hex << static_cast<unsigned>(code);
     }
 }
 

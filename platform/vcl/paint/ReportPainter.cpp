@@ -38,6 +38,9 @@ const std::array<QChar, 256>& fromAnsi()
 
 QString toQString(const AnsiString& text)
 {
+    // 0x81 may begin the escape of a character 1252 cannot hold: the full conversion reads it.
+    if (text.find('\x81') != AnsiString::npos)
+        return QString::fromStdString(AnsiToUtf8(text));
     const auto& table = fromAnsi();
     QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
     for (size_t i = 0; i < text.size(); ++i)
