@@ -112,7 +112,7 @@ AnsiString ReadReportFile(const AnsiString& path)
         const AnsiString converted = Utf8ToAnsi(part);
         if (!validUtf8(part))
             throw EReportError(path + ", line " + IntToStr(line) + ": the text is not UTF-8");
-        if (AnsiToUtf8(converted) != part)
+        if (AnsiLength(converted) != converted.size()) // a character kept as an escape: 1252 cannot hold it
             throw EReportError(path + ", line " + IntToStr(line) + ": a character outside code page 1252");
         out += converted;
         if (end < text.size())
