@@ -104,6 +104,19 @@ protected:
         SetEnvironment("PED_DB_PASSWORD", server.Password);
     }
 
+    // The host's settings for a session in this process, on the test's server database.
+    HostSettings serverSettings() const
+    {
+        HostSettings settings;
+        settings.Database.Host = "127.0.0.1";
+        settings.Database.Port = server_.Port;
+        settings.Database.Path = database_;
+        settings.Database.Password = server_.Password;
+        settings.ReportDirectory = ReportDirectory();
+        settings.CreateIfMissing = false;
+        return settings;
+    }
+
     void InitServerDatabase()
     {
         const HostRun init = Run({"db", "init", "--sample"});
@@ -233,14 +246,7 @@ TEST_F(ServerTest, TheWindowsClientPickerReadsItsRowsOnTheServer)
 {
     TestApplication();
     QtTestWindow window;
-    HostSettings settings;
-    settings.Database.Host = "127.0.0.1";
-    settings.Database.Port = server_.Port;
-    settings.Database.Path = database_;
-    settings.Database.Password = server_.Password;
-    settings.ReportDirectory = ReportDirectory();
-    settings.CreateIfMissing = false;
-    auto session = std::make_unique<HostSession>(settings, *window.Backend);
+    auto session = std::make_unique<HostSession>(serverSettings(), *window.Backend);
     session->OpenDialog();
     QtTestWindow::Settle();
     TCustomForm* dialog = session->Dialog();
@@ -369,14 +375,7 @@ TEST_F(ServerTest, ThePickerOnAStoppedServerClosesAtOnceOrEndsItsReadWithAMessag
     UseOwnServer(own);
     TestApplication();
     QtTestWindow window;
-    HostSettings settings;
-    settings.Database.Host = "127.0.0.1";
-    settings.Database.Port = server_.Port;
-    settings.Database.Path = database_;
-    settings.Database.Password = server_.Password;
-    settings.ReportDirectory = ReportDirectory();
-    settings.CreateIfMissing = false;
-    auto session = std::make_unique<HostSession>(settings, *window.Backend);
+    auto session = std::make_unique<HostSession>(serverSettings(), *window.Backend);
     auto click = [&](const char* name) {
         TCustomForm* dialog = session->Dialog();
         QTest::mouseClick(window.Backend->ControlWidget(dynamic_cast<TControl*>(dialog->FindComponent(name))),
@@ -490,14 +489,7 @@ TEST_F(ServerTest, TheWindowRepaintsWhileABranchCheckWaitsOnAStoppedServer)
     UseOwnServer(own);
     TestApplication();
     QtTestWindow window;
-    HostSettings settings;
-    settings.Database.Host = "127.0.0.1";
-    settings.Database.Port = server_.Port;
-    settings.Database.Path = database_;
-    settings.Database.Password = server_.Password;
-    settings.ReportDirectory = ReportDirectory();
-    settings.CreateIfMissing = false;
-    auto session = std::make_unique<HostSession>(settings, *window.Backend);
+    auto session = std::make_unique<HostSession>(serverSettings(), *window.Backend);
     session->OpenDialog();
     QtTestWindow::Settle();
     QWidget* branch = window.Backend->ControlWidget(
