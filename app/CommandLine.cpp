@@ -121,13 +121,14 @@ QString UsageText(HostMode mode)
 QString CommandLineDate(const QString& option, const QString& value)
 {
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
-    static const QRegularExpression brazilian(QStringLiteral("^\\d{2}/\\d{2}/\\d{4}$"));
+    // dd/mm/aa as the clerk types it: the date field reads the year as it does when typed.
+    static const QRegularExpression brazilian(QStringLiteral("^\\d{2}/\\d{2}/(\\d{2}|\\d{4})$"));
     if (brazilian.match(value).hasMatch())
         return value;
     const QRegularExpressionMatch m = iso.match(value);
     if (m.hasMatch())
         return m.captured(3) + '/' + m.captured(2) + '/' + m.captured(1);
-    throw EUsageError(Utf8ToAnsi(
-        (u("a data '") + ShownValue(value) + u("' de ") + option + u(" não está na forma dd/mm/aaaa nem aaaa-mm-dd."))
-            .toStdString()));
+    throw EUsageError(Utf8ToAnsi((u("a data '") + ShownValue(value) + u("' de ") + option +
+                                  u(" não está na forma dd/mm/aaaa, dd/mm/aa nem aaaa-mm-dd."))
+                                     .toStdString()));
 }

@@ -196,8 +196,17 @@ EngineFolders ownFolders()
         Unusable(QString::fromUtf8("Não foi possível achar a pasta pessoal do usuário %1 para as pastas do motor "
                                    "Firebird.")
                      .arg(::getuid()));
-    const std::string base = std::string(entry->pw_dir) + "/.cache/ped03400/firebird";
-    return {base + "/lock", base + "/conf", {}};
+    // An account whose home is not there (a service account: /nonexistent) gets a folder of its
+    // own under /tmp, named by its number, so every process of it still finds the same one.
+    struct stat home;
+    const bool hasHome = ::stat(entry->pw_dir, &home) == 0 && S_ISDIR(home.st_mode) && home.st_uid == ::getuid();
+    if (hasHome) {
+        const std::string base = std::string(entry->pw_dir) + "/.cache/ped03400/firebird";
+        return {base + "/lock", base + "/conf", {}};
+    }
+    const std::string own = "/tmp/ped03400-" + std::to_string(::getuid());
+    makeFolder(own, {}, {}); // ours alone (0700), or refused: another user could swap what is inside
+    return {own + "/firebird/lock", own + "/firebird/conf", {}};
 }
 
 // Whether every folder from path up to the root lets someone besides its owner through.

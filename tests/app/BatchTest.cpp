@@ -89,6 +89,19 @@ TEST_F(BatchReportTest, CsvAndHtmlAreWrittenByTheExtension)
     }
 }
 
+// Values as a clerk types them: a two-digit year, ISO text, client codes without their zeros.
+TEST_F(BatchReportTest, ShortYearsIsoDatesAndUnpaddedCodesAreTakenAsTyped)
+{
+    const QString out = PathOf("r.html");
+    const HostRun run = RunReport(
+        {"--branch", "2", "--from", "01/01/26", "--to", "2026-11-30", "--clients", "3,10", "--out", out});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const QString text = fileText(out);
+    expectReportOfBranch2(text, "r.html");
+    EXPECT_TRUE(text.contains("000003") && text.contains("000010"));
+    EXPECT_FALSE(text.contains("000004"));
+}
+
 TEST_F(BatchReportTest, PickedClientsNarrowTheReportToThem)
 {
     const QString out = PathOf("clients.html");
