@@ -199,4 +199,28 @@ TEST_F(SharedFileTest, TwoSystemUsersShareAFileOfTheirGroupAndRootIsSentToTheSer
     EXPECT_TRUE(QDir(folder).entryList({"*.bak-*"}, QDir::Files).isEmpty());
 }
 
+// A service account has no home (nobody's is /nonexistent): its engine folders are its own under
+// /tmp, and db init and a report work for it.
+TEST_F(SharedFileTest, AnAccountWithoutAHomeKeepsItsEngineFoldersUnderTmp)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "running as another account needs root";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody || QFileInfo(QString::fromLocal8Bit(nobody->pw_dir)).isDir())
+        GTEST_SKIP() << "no account without a home here";
+    QTemporaryDir place(QDir::tempPath() + "/ped-nobody-XXXXXX");
+    ASSERT_TRUE(own(place.path(), nobody->pw_uid, nobody->pw_gid, 0700));
+    const QString db = place.filePath("pedidos.fdb");
+    QProcessEnvironment env = homeOf(place.path());
+    env.remove("FIREBIRD_LOCK");
+    env.remove("FIREBIRD");
+    const std::vector<Finished> init = runTogether(
+        {{{"runuser", "-u", "nobody", "--", HostProgram(), "db", "init", "--sample", "--db", db}, env}});
+    ASSERT_EQ(init[0].ExitCode, 0) << init[0].Err.toStdString();
+    const QString folder = QString("/tmp/ped03400-%1").arg(nobody->pw_uid);
+    EXPECT_TRUE(QFileInfo(folder + "/firebird/lock").isDir());
+    EXPECT_EQ(QFileInfo(folder).ownerId(), nobody->pw_uid);
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+}
+
 } // namespace
