@@ -111,11 +111,12 @@ TEST_F(QtBackendTest, TheSaveDialogListsDatesInPortuguese)
         ASSERT_NE(source, nullptr);
         QTRY_VERIFY(source->index(dir.filePath("antigo.pdf")).isValid() &&
                     !model->mapFromSource(source->index(dir.filePath("antigo.pdf"), 3)).data().toString().isEmpty());
-        shown = model->mapFromSource(source->index(dir.filePath("antigo.pdf"), 3)).data().toString();
+        shown = model->mapFromSource(source->index(dir.filePath("antigo.pdf"), 3)).data().toString() + " | " +
+                model->mapFromSource(source->index(dir.filePath("antigo.pdf"), 2)).data().toString();
         dialog.reject();
     };
     backend->FileDialogs().SaveFileName({"Salvar", "", {{"PDF", "pdf"}}});
-    EXPECT_EQ(shown, QStringLiteral("07/03/2026 09:05"));
+    EXPECT_EQ(shown, QStringLiteral("07/03/2026 09:05 | Arquivo PDF"));
 }
 
 TEST_F(QtBackendTest, EditingAReportGivesBackTheChangedTextWithItsLineBreaksAndShowsThePreview)

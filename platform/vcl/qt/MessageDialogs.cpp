@@ -62,22 +62,27 @@ QString SaveNameForType(const QString& path, const QString& extension, const QSt
 namespace {
 QString lastSaveFolder; // for the session: where the user saved last
 
-// The file list's dates in Brazilian Portuguese, whatever the system's locale: Qt formats that
-// column with the system's.
+// The file list's dates and kinds in Brazilian Portuguese, whatever the system's locale: Qt formats
+// those columns with the system's.
 class BrazilianDates : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role == Qt::DisplayRole && index.column() == kModifiedColumn)
-            if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel()))
-                return QLocale(QLocale::Portuguese, QLocale::Brazil)
-                    .toString(files->lastModified(mapToSource(index)), QStringLiteral("dd/MM/yyyy HH:mm"));
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role == Qt::DisplayRole && files && index.column() == kModifiedColumn)
+            return QLocale(QLocale::Portuguese, QLocale::Brazil)
+                .toString(files->lastModified(mapToSource(index)), QStringLiteral("dd/MM/yyyy HH:mm"));
+        // The kind of entry, which Qt's translations leave in English ("Folder", "pdf File").
+        if (role == Qt::DisplayRole && files && index.column() == kTypeColumn) {
+            const QFileInfo info = files->fileInfo(mapToSource(index));
+            return info.isDir() ? QStringLiteral("Pasta") : QStringLiteral("Arquivo %1").arg(info.suffix().toUpper());
+        }
         return QIdentityProxyModel::data(index, role);
     }
 
 private:
-    static constexpr int kModifiedColumn = 3;
+    static constexpr int kTypeColumn = 2, kModifiedColumn = 3;
 };
 } // namespace
 
