@@ -8,6 +8,9 @@
 #include <vector>
 
 class THeadlessBackend : public TWidgetBackend {
+    // First, since members are made in this order and OnInteraction below refers into it.
+    THeadlessRecorder recorder_;
+
 public:
     THeadlessBackend() = default;
     THeadlessBackend(const THeadlessBackend&) = delete;
@@ -40,7 +43,6 @@ public:
     THeadlessReportViewer& Viewer() { return viewer_; }
 
 private:
-    THeadlessRecorder recorder_;
     std::vector<int> cursors_;
     int refreshes_ = 0;
     THeadlessListDialogs lists_{recorder_};
