@@ -5,6 +5,7 @@
 #include "DB.h"
 #include "HeadlessBackend.h"
 #include "HostSession.h"
+#include "ListDialogs.h"
 #include "StdCtrls.h"
 #include "UserInput.h"
 
@@ -64,13 +65,18 @@ template <typename T> T* find(TCustomForm* dialog, const char* name)
 QString unknownClients(TCustomForm* dialog, const std::vector<AnsiString>& codes)
 {
     TField* code = find<TField>(dialog, "qryClienteCDCLIENTE");
+    // Known as the picker knows them: as written, or as digits without their zeros.
     std::set<AnsiString> known;
+    std::set<std::string> knownNumbers;
     if (TDataSet* rows = code->DataSet(); rows && rows->Active())
-        for (rows->First(); !rows->Eof(); rows->Next())
+        for (rows->First(); !rows->Eof(); rows->Next()) {
             known.insert(code->AsString());
+            knownNumbers.insert(NumericKey(code->AsString()));
+        }
     QStringList missing;
     for (const AnsiString& c : codes)
-        if (!known.count(c))
+        if (const std::string number = NumericKey(c);
+            !known.count(c) && (number.empty() || !knownNumbers.count(number)))
             missing << QString::fromStdString(AnsiToUtf8(c));
     return missing.join(", ");
 }

@@ -112,19 +112,13 @@ std::optional<std::vector<size_t>> THeadlessListDialogs::PickRows(const TPickerR
     TAnswer a = recorder_.Take(TAnswer::Pick, i);
     if (a.Cancel)
         return std::nullopt;
-    // A code of digits is found padded or not ("3" is "000003"), as a clerk types or pastes it.
-    auto number = [](const AnsiString& code) {
-        if (code.empty() || code.find_first_not_of("0123456789") != AnsiString::npos)
-            return code;
-        const size_t first = code.find_first_not_of('0');
-        return first == AnsiString::npos ? AnsiString("0") : code.substr(first);
-    };
     std::vector<size_t> rows;
     for (const AnsiString& key : a.Keys) {
         bool found = false;
-        for (const bool exact : {true, false}) // the code as written first
+        for (const bool exact : {true, false}) // the code as written first, then "3" for "000003"
             for (size_t r = 0; r < i.Rows && !found; ++r)
-                if (const AnsiString row = request.Rows->Key(r); exact ? row == key : number(row) == number(key)) {
+                if (const AnsiString row = request.Rows->Key(r);
+                    exact ? row == key : !NumericKey(key).empty() && NumericKey(row) == NumericKey(key)) {
                     rows.push_back(r);
                     found = true;
                 }

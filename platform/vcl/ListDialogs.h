@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // Rows offered by a list, fetched as they are read.
@@ -52,3 +54,14 @@ public:
     // the caller has every row it needs before asking.
     virtual bool PicksWhileRowsArrive() const { return false; }
 };
+
+// A client code of digits without its leading zeros, the form in which "3" and "000003" name one
+// row; "" for a code that is not all digits. Every list that takes typed or pasted codes matches
+// by it after the code as written.
+inline std::string NumericKey(std::string_view key)
+{
+    if (key.empty() || key.find_first_not_of("0123456789") != std::string_view::npos)
+        return {};
+    const size_t first = key.find_first_not_of('0');
+    return first == std::string_view::npos ? std::string("0") : std::string(key.substr(first));
+}

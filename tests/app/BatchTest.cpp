@@ -131,6 +131,8 @@ TEST_F(BatchReportTest, AFailedCheckExitsWith1AndTheDialogsMessageOnly)
         // Every code the client table lacks is named, the known ones not.
         {{"--branch", "2", "--from", "01/01/2026", "--to", "30/11/2026", "--clients", "000003, 999998,999999"},
          "Cliente não cadastrado: 999998, 999999. Confira os códigos de --clients."},
+        {{"--branch", "2", "--from", "01/01/2026", "--to", "30/11/2026", "--clients", "3,999999"},
+         "Cliente não cadastrado: 999999. Confira os códigos de --clients."},
     };
     for (const CheckCase& c : cases) {
         const QString out = PathOf("refused.pdf");

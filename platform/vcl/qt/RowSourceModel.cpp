@@ -74,14 +74,6 @@ std::string letterDigits(std::string_view text)
 }
 
 // A numeric key without its leading zeros ("000003" -> "3"); "" for any other key.
-std::string numericKey(std::string_view key)
-{
-    if (key.empty() || !std::all_of(key.begin(), key.end(), isDigit))
-        return {};
-    const size_t first = key.find_first_not_of('0');
-    return first == std::string_view::npos ? std::string("0") : std::string(key.substr(first));
-}
-
 } // namespace
 
 std::string FoldForFilter(std::string_view text)
@@ -338,7 +330,7 @@ TRowSourceModel::TPasted TRowSourceModel::MarkCodes(const std::vector<AnsiString
     for (size_t e = 0; e < entries.size(); ++e) {
         const AnsiString entry = Trim(entries[e]);
         byKey[entry].push_back(e);
-        if (const std::string number = numericKey(entry); !number.empty())
+        if (const std::string number = NumericKey(entry); !number.empty())
             byNumber[number].push_back(e);
         if (std::any_of(entry.begin(), entry.end(), isDigit))
             byCell[letterDigits(entry)].push_back(e);
@@ -357,7 +349,7 @@ TRowSourceModel::TPasted TRowSourceModel::MarkCodes(const std::vector<AnsiString
         for (size_t r = 0; r < rows_; ++r) {
             const AnsiString key = Trim(source_.Key(r));
             bool hit = take(byKey, key);
-            if (const std::string number = numericKey(key); !number.empty())
+            if (const std::string number = NumericKey(key); !number.empty())
                 hit = take(byNumber, number) || hit;
             for (int c = 0; c < titles_.size() && !byCell.empty(); ++c)
                 hit = take(byCell, letterDigits(source_.Cell(r, static_cast<size_t>(c)))) || hit;
