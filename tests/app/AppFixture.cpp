@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 
+#include <QFileInfo>
+
 #include "Database.h"
 
 #include <QApplication>
@@ -158,4 +160,14 @@ HostRun PedhostTest::RunScript(const QString& script, const QStringList& extra) 
 HostRun PedhostTest::RunReport(const QStringList& args) const
 {
     return Run(QStringList{"report", "--db", DatabasePath(), "--reports", ReportDirectory()} + args);
+}
+
+bool BuildReachableByOthers()
+{
+    for (QString folder = QStringLiteral(PED_BINARY_DIR);; folder = QFileInfo(folder).path()) {
+        if (!(QFileInfo(folder).permissions() & QFileDevice::ExeOther))
+            return false;
+        if (folder == "/" || folder.isEmpty())
+            return true;
+    }
 }

@@ -31,6 +31,10 @@ QApplication& TestApplication();
 // The sample Firebird file, made on first use; tests work on copies of it.
 const QString& SampleDatabase();
 inline QString ReportDirectory() { return QStringLiteral(PED_SOURCE_DIR "/data/reports"); }
+// Whether other accounts can reach the build folder (every folder above it lets them through):
+// tests that run the program or a job as another account (a test user, nobody, the print
+// system's lp) need it, and a checkout under a private folder (mktemp -d) does not give it.
+bool BuildReachableByOthers();
 
 struct HostRun {
     int ExitCode = -1;

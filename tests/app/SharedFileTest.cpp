@@ -147,6 +147,8 @@ TEST_F(SharedFileTest, TwoSystemUsersShareAFileOfTheirGroupAndRootIsSentToTheSer
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "making system users needs root";
+    if (!BuildReachableByOthers())
+        GTEST_SKIP() << "other accounts cannot reach " PED_BINARY_DIR;
     const QString reader = QStringLiteral(PED_BINARY_DIR "/bin/shared_file_reader");
     ASSERT_TRUE(QFileInfo::exists(reader)) << "build the shared_file_reader target";
     TestUsers users;
@@ -205,6 +207,8 @@ TEST_F(SharedFileTest, AnAccountWithoutAHomeKeepsItsEngineFoldersUnderTmp)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "running as another account needs root";
+    if (!BuildReachableByOthers())
+        GTEST_SKIP() << "other accounts cannot reach " PED_BINARY_DIR;
     const passwd* nobody = ::getpwnam("nobody");
     if (!nobody || QFileInfo(QString::fromLocal8Bit(nobody->pw_dir)).isDir())
         GTEST_SKIP() << "no account without a home here";

@@ -48,6 +48,8 @@ class Printing : public PedhostTest {
 protected:
     void SetUp() override
     {
+        if (!BuildReachableByOthers())
+            GTEST_SKIP() << "the print system's jobs run as another account, which cannot reach " PED_BINARY_DIR;
         ASSERT_TRUE(kCupsServerSet);
         before_ = completedJobs();
         ASSERT_GE(before_, 0) << "the tests' print system does not answer: " << cupsLastErrorString();
