@@ -13,12 +13,15 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <sstream>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -131,8 +134,28 @@ private:
     char buffer_[1 << 16];
 };
 
+// The last step of a save, which may wait long on the disk (the sync of a commit, packing a
+// workbook), runs on a worker while progress keeps being told, so the window goes on painting.
+// A cancel asked then is too late: the file is being put in place.
+template <typename Finish> void finishTelling(const TReportProgress& progress, size_t total, Finish&& finish)
+{
+    if (!progress) {
+        finish();
+        return;
+    }
+    std::packaged_task<void()> task(std::forward<Finish>(finish));
+    std::future<void> finished = task.get_future();
+    std::thread worker(std::move(task));
+    do
+        progress(total, total);
+    while (finished.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready);
+    worker.join();
+    finished.get(); // what the step threw
+}
+
 // Writes through a stream into the file and commits it; write errors pass as EReportError.
-template <typename Write> void writeText(const std::string& path, Write&& write)
+template <typename Write>
+void writeText(const std::string& path, const TReportProgress& progress, size_t total, Write&& write)
 {
     AtomicFile file(path);
     FileBuffer buffer(file);
@@ -140,7 +163,7 @@ template <typename Write> void writeText(const std::string& path, Write&& write)
     out.exceptions(std::ios::badbit);
     write(out); // a failed write rethrows the buffer's EReportError
     out.flush();
-    file.Commit();
+    finishTelling(progress, total, [&] { file.Commit(); });
 }
 
 std::string csvField(const std::string& s)
@@ -265,7 +288,9 @@ void writePdf(const TReportDocument& document, const std::string& path, const TR
         }
         painter.end();
     }
-    if (!file.commit())
+    bool committed = false;
+    finishTelling(progress, document.PageCount(), [&] { committed = file.commit(); });
+    if (!committed)
         cannotWrite(path, file.errorString().toStdString());
 }
 
@@ -391,12 +416,14 @@ void writeXlsx(const TReportDocument& d, const std::string& path, const TReportP
     worksheet_set_column(params, 0, 0, 14, nullptr);
     worksheet_set_column(params, 1, 1, 60, nullptr);
 
-    errno = 0;
     open.Book = nullptr;
-    const lxw_error error = workbook_close(book);
-    if (error != LXW_NO_ERROR)
-        cannotWrite(path, errno ? std::strerror(errno) : lxw_strerror(error));
-    target.Commit();
+    finishTelling(progress, d.RowCount(), [&] {
+        errno = 0;
+        const lxw_error error = workbook_close(book);
+        if (error != LXW_NO_ERROR)
+            cannotWrite(path, errno ? std::strerror(errno) : lxw_strerror(error));
+        target.Commit();
+    });
 }
 
 AnsiString extensionOf(const std::string& path)
@@ -529,9 +556,11 @@ void SaveReport(const TReportDocument& document, const std::string& path, const 
     if (ext == "pdf")
         writePdf(document, path, progress);
     else if (ext == "csv")
-        writeText(path, [&](std::ostream& out) { WriteReportCsv(document, out, progress); });
+        writeText(path, progress, document.RowCount(),
+                  [&](std::ostream& out) { WriteReportCsv(document, out, progress); });
     else if (ext == "htm" || ext == "html")
-        writeText(path, [&](std::ostream& out) { WriteReportHtml(document, out, progress); });
+        writeText(path, progress, document.RowCount(),
+                  [&](std::ostream& out) { WriteReportHtml(document, out, progress); });
     else if (ext == "xlsx")
         writeXlsx(document, path, progress);
     else
