@@ -371,8 +371,7 @@ object frmDadosGerRel: TfrmDadosGerRel
   end
   object msgMensagens: TMessages
     Messages.Strings = (
-      'Rel_NaoEscolhido|Escolha um relat'#243'rio na lista.'
-      'Rel_Ilegivel|A defini'#231#227'o de relat'#243'rio abaixo n'#227'o p'#244'de ser lida e ficou fora da lista. Corrija o arquivo ou retire-o do diret'#243'rio.')
+      'Rel_NaoEscolhido|Escolha um relat'#243'rio na lista.')
     Left = 272
     Top = 8
   end
