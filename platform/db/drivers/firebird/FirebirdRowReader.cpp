@@ -84,14 +84,17 @@ private:
     std::vector<AnsiString> open(bool& reused, bool fresh)
     {
         const isc_db_handle handle = attachments_->Take(reused, fresh, sql_);
+        bool cancelled = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (cancelled_) {
-                // Nothing ran on it, and no cancel reached it: it serves the next reader.
-                attachments_->Give(handle);
-                throw EDatabaseError(attachments_->Name() + ": cancelled");
-            }
-            handle_ = handle;
+            cancelled = cancelled_;
+            if (!cancelled)
+                handle_ = handle;
+        }
+        if (cancelled) {
+            // Nothing ran on it, and no cancel reached it: it serves the next reader.
+            attachments_->Give(handle);
+            throw EDatabaseError(attachments_->Name() + ": cancelled");
         }
         transaction_ = std::make_unique<TFirebirdTransaction>(handle, tpb_, attachments_->Timeout());
         statement_ = std::make_unique<TFirebirdStatement>(*transaction_, sql_);
