@@ -2,6 +2,7 @@
 // clients at once, and a server that stops and comes back during a session.
 #include "AppFixture.h"
 
+#include "Database.h"
 #include "Forms.h"
 #include "HostSession.h"
 #include "PickerDialog.h"
@@ -15,6 +16,9 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -269,6 +273,68 @@ TEST_F(ServerTest, TheWindowsClientPickerReadsItsRowsOnTheServer)
     EXPECT_EQ(rows, 200);
     EXPECT_EQ(session->ClientList(), ";000003;000010;");
     session.reset(); // the forms go while the backend is whole
+}
+
+// The picker's reader takes an attachment kept ready for it. One the server dropped (it was
+// restarted) is replaced without a word to the user, and every attachment the session kept goes
+// with its connection.
+TEST_F(ServerTest, AttachmentsKeptForThePickerAreReplacedAfterARestartAndGoWithTheSession)
+{
+    OwnServer own;
+    UseOwnServer(own);
+    TestApplication();
+    QtTestWindow window;
+    auto session = std::make_unique<HostSession>(serverSettings(), *window.Backend);
+    session->OpenDialog();
+    QtTestWindow::Settle();
+    auto click = [&](const char* name) {
+        QTest::mouseClick(
+            window.Backend->ControlWidget(dynamic_cast<TControl*>(session->Dialog()->FindComponent(name))),
+            Qt::LeftButton);
+        QtTestWindow::Settle();
+    };
+    click("rbtListaCliente");
+    auto pick = [&](const QString& codes) {
+        int rows = -1;
+        QString shown;
+        window.Backend->OnDialogShown = [&](QDialog& d) {
+            auto* picker = dynamic_cast<TPickerDialog*>(&d);
+            if (!picker) {
+                shown = d.windowTitle();
+                return d.reject();
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(picker->Model()->AllFetched() || picker->Failure(), 60000);
+            rows = picker->Failure() ? -2 : picker->Model()->rowCount();
+            picker->PasteCodes(codes);
+            picker->accept();
+        };
+        click("btnCliente");
+        window.Backend->OnDialogShown = nullptr;
+        EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+        return rows;
+    };
+    EXPECT_EQ(pick(QStringLiteral("000010")), 200);
+
+    QString output;
+    ASSERT_TRUE(serverCommand({"stop", own.dir}, &output)) << output.toStdString();
+    ASSERT_TRUE(serverCommand({"start", own.dir}, &output)) << output.toStdString();
+    EXPECT_EQ(pick(QStringLiteral("000003")), 200);
+    EXPECT_EQ(session->ClientList(), ";000003;000010;");
+
+    session.reset();
+    QtTestWindow::Settle();
+    DatabaseSettings watcher = serverSettings().Database;
+    {
+        QSqlDatabase db = OpenDatabase(watcher, "attachments_left");
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 "
+                               "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION"))
+            << query.lastError().text().toStdString();
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(0).toInt(), 0);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("attachments_left");
 }
 
 TEST_F(ServerTest, ABatchReportRunsWhileAScriptedSessionHoldsTheDialog)

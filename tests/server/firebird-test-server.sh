@@ -43,7 +43,7 @@ start() {
         ln -sfn "$root/intl/fbintl.conf" "$dir/intl/fbintl.conf"
         cp "$root/intl/libfbintl.so" "$dir/intl/libfbintl.so"
         : > "$dir/databases.conf"
-        printf 'ServerMode = Super\nSecurityDatabase = %s/security3.fdb\n' "$dir" > "$dir/firebird.conf"
+        printf 'ServerMode = SuperClassic\nSecurityDatabase = %s/security3.fdb\n' "$dir" > "$dir/firebird.conf"
         password="$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
         FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" isql-fb -q >/dev/null <<SQL
 create database '$dir/security3.fdb' user 'SYSDBA';
@@ -64,12 +64,12 @@ SQL
             listening "$port" && { port=""; continue; }
         fi
         # The office's configuration (README, "Many users, one database"): one engine process whose
-        # page cache (32768 pages) holds the database and whose sort memory (TempCacheLimit, shared
-        # by every attachment in this mode) keeps 16 reports' sorts off the disk.
+        # attachments each run on their own thread with a page cache (2048 pages) and sort memory
+        # (64 MB) of their own, so that 16 reports at once do not contend for one shared cache.
         cat > "$dir/firebird.conf" <<CONF
-ServerMode = Super
-DefaultDbCachePages = 32768
-TempCacheLimit = 1G
+ServerMode = SuperClassic
+DefaultDbCachePages = 2048
+TempCacheLimit = 64M
 RemoteBindAddress = 127.0.0.1
 RemoteServicePort = $port
 IpcName = PedTestServer$port

@@ -1,42 +1,48 @@
 #pragma once
 // Attachments of the background readers, opened through the client library itself from the
-// settings of the connection they read for, and kept for the next reader when one ends well:
-// attaching is the dearest part of a short read on a server.
+// settings of the connection they read for. Attaching is the dearest part of a short read (on
+// the embedded engine as on a server), so a spare one is kept ready: attached in the background
+// when the connection opens and whenever a reader takes the last idle one, and a reader that
+// ended well gives its attachment back for the next one.
 #include "Connections.h"
 
 #include <ibase.h>
 
 #include <memory>
-#include <mutex>
-#include <vector>
+#include <thread>
 
 class TFirebirdAttachments {
 public:
     explicit TFirebirdAttachments(const TCustomConnection& connection);
-    // Detaches the idle ones; readers still at work detach their own.
+    // Detaches the idle ones; readers still at work detach their own, and a spare being attached
+    // on a server that stopped answering is left to detach itself once it is made.
     ~TFirebirdAttachments();
     TFirebirdAttachments(const TFirebirdAttachments&) = delete;
     TFirebirdAttachments& operator=(const TFirebirdAttachments&) = delete;
 
-    // An idle attachment, or a new one (attached on the calling thread, within the connection's
-    // Timeout on a server); EDatabaseError naming the connection. reused: it was idle.
-    isc_db_handle Take(bool& reused);
-    // An attachment whose reader ended well, for the next one.
+    // An idle attachment (the spare, waiting for it when it is being made), or a new one (attached
+    // on the calling thread, within the connection's Timeout on a server); EDatabaseError naming
+    // the connection. reused: it was kept, so the server may have dropped it meanwhile. fresh: a
+    // new one whatever is kept. sql: the statement it is for, which the next spare prepares once
+    // so that the next reader's prepare finds the descriptions of its tables loaded.
+    isc_db_handle Take(bool& reused, bool fresh = false, const AnsiString& sql = {});
+    // An attachment whose reader ended well (or never ran a statement), for the next one.
     void Give(isc_db_handle handle);
     void Detach(isc_db_handle handle);
+    // Attaches a spare in the background unless one is idle or under way.
+    void KeepSpare();
 
+    // Whether these attachments are made from the connection's present settings.
+    bool Serve(const TCustomConnection& connection) const;
     // The seconds each read may take on the server; 0 on a local file.
-    int Timeout() const { return timeout_; }
-    bool Remote() const { return remote_; }
-    const AnsiString& Name() const { return name_; }
+    int Timeout() const;
+    bool Remote() const;
+    const AnsiString& Name() const;
 
 private:
-    std::string path_, dpb_;
-    AnsiString name_;
-    int timeout_ = 0;
-    bool remote_ = false;
-    std::mutex mutex_;
-    std::vector<isc_db_handle> idle_;
+    struct TPool; // shared with the thread making a spare, which may outlive this on a silent server
+    std::shared_ptr<TPool> pool_;
+    std::thread spare_;
 };
 
 // The attachments kept for a connection, made on first use; Forget drops them as the connection

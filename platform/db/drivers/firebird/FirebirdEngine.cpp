@@ -46,22 +46,26 @@ public:
         return MakeFirebirdRowReader(connection, sql, transactionParams, std::move(values));
     }
 
-    // Qt's driver takes no connect timeout, and a server that stopped answering leaves its
-    // attach waiting for ever: an attach of our own, with the limit, on a thread that may be left
-    // behind, shows first whether the server answers. Any other failure is left to the driver to
-    // tell, in its own words.
+    // A spare attachment for the connection's first reader is made while the connection opens.
+    // Qt's driver takes no connect timeout, and a server that stopped answering leaves its attach
+    // waiting for ever: on a server, that spare is attached first, with the limit, on a thread
+    // that may be left behind, and shows whether the server answers. Any other failure is left to
+    // the driver to tell, in its own words.
     void BeforeOpen(const TCustomConnection& connection) const override
     {
+        ForgetFirebirdAttachments(connection); // kept for a session lost or an open that failed
+        std::shared_ptr<TFirebirdAttachments> attachments = FirebirdAttachmentsOf(connection);
         const int seconds = connection.Target().Timeout;
-        if (seconds <= 0)
+        if (seconds <= 0) {
+            attachments->KeepSpare();
             return;
-        auto attachments = std::make_shared<TFirebirdAttachments>(connection);
+        }
         auto answered = std::make_shared<std::promise<void>>();
         std::future<void> answer = answered->get_future();
         std::thread([attachments, answered] {
             try {
                 bool reused = false;
-                attachments->Detach(attachments->Take(reused));
+                attachments->Give(attachments->Take(reused, true));
             } catch (const Exception&) {
                 // the server answered, with a refusal
             }

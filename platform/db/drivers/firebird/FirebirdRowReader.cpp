@@ -45,14 +45,14 @@ public:
     {
         bool reused = false;
         try {
-            return open(reused);
+            return open(reused, false);
         } catch (const EDatabaseError&) {
             if (!reused || isCancelled())
                 throw;
         }
         // A kept attachment the server has dropped meanwhile: once more on a new one.
         drop();
-        return open(reused);
+        return open(reused, true);
     }
 
     bool Fetch(std::vector<TValue>& row) override
@@ -81,14 +81,20 @@ private:
         return cancelled_;
     }
 
-    std::vector<AnsiString> open(bool& reused)
+    std::vector<AnsiString> open(bool& reused, bool fresh)
     {
-        const isc_db_handle handle = attachments_->Take(reused);
+        const isc_db_handle handle = attachments_->Take(reused, fresh, sql_);
+        bool cancelled = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            handle_ = handle;
-            if (cancelled_)
-                throw EDatabaseError(attachments_->Name() + ": cancelled");
+            cancelled = cancelled_;
+            if (!cancelled)
+                handle_ = handle;
+        }
+        if (cancelled) {
+            // Nothing ran on it, and no cancel reached it: it serves the next reader.
+            attachments_->Give(handle);
+            throw EDatabaseError(attachments_->Name() + ": cancelled");
         }
         transaction_ = std::make_unique<TFirebirdTransaction>(handle, tpb_, attachments_->Timeout());
         statement_ = std::make_unique<TFirebirdStatement>(*transaction_, sql_);
