@@ -4,6 +4,7 @@
 #include "Connections.h"
 #include "Log.h"
 #include "ReportLayout.h"
+#include "ReportListFilter.h"
 #include "ReportTexts.h"
 
 #include <chrono>
@@ -146,10 +147,34 @@ std::optional<AnsiString> unreadableDatabase(const TReportConnections& c)
 
 class HeaderBuilder {
 public:
+    // lookups: the values of the lookups run so far, by name, kept across builders of one run.
     HeaderBuilder(const TReportDefinition& def, const TReportConnections& c, const TReportFailureWording& wording,
-                  const TParams& params, const std::vector<AnsiString>& columns, const std::vector<TValue>* firstRow)
-        : def_(def), connections_(c), wording_(wording), params_(params), columns_(columns), firstRow_(firstRow)
+                  const TParams& params, const std::vector<AnsiString>& columns, const std::vector<TValue>* firstRow,
+                  std::map<AnsiString, AnsiString>& lookups)
+        : def_(def), connections_(c), wording_(wording), params_(params), columns_(columns), firstRow_(firstRow),
+          lookups_(lookups)
     {
+    }
+
+    // Runs the lookups that Build will show, while the query is still on its way (a long client
+    // list makes them cost tens of milliseconds). One that fails here runs again in Build and
+    // raises there, after the query's own failures, as without this.
+    void Prefetch()
+    {
+        std::vector<AnsiString> done;
+        for (const TReportHeaderLine& h : def_.Header) {
+            if (std::find(done.begin(), done.end(), h.Label) != done.end() || !holds(h))
+                continue;
+            done.push_back(h.Label);
+            for (const TReportTemplate::Piece& piece : h.Value.Pieces)
+                if (piece.IsName && !params_.FindParam(piece.Text))
+                    if (const TReportLookup* l = def_.FindLookup(piece.Text))
+                        try {
+                            lookup(*l);
+                        } catch (const Exception&) {
+                            lookups_.erase(l->Name);
+                        }
+        }
     }
 
     // Per label, the first line whose condition holds.
@@ -223,8 +248,33 @@ private:
     const TParams& params_;
     const std::vector<AnsiString>& columns_;
     const std::vector<TValue>* firstRow_;
-    std::map<AnsiString, AnsiString> lookups_;
+    std::map<AnsiString, AnsiString>& lookups_;
 };
+
+// A long [List] list is matched here: the query gets the value for every row instead.
+std::optional<TReportListMatcher> matchListHere(const TReportDefinition& d, TADOIBQuery& query)
+{
+    TParam* param = d.List.Parameter.empty() ? nullptr : query.Params().FindParam(d.List.Parameter);
+    if (!param || param->IsNull())
+        return std::nullopt;
+    const TSqlDialect dialect = query.Dialect();
+    std::optional<TReportListMatcher> matcher = TReportListMatcher::For(d.List, param->AsString(),
+                                                                        dialect == sdInterBase || dialect == sdMSSQL);
+    if (matcher)
+        param->SetAsString(d.List.All);
+    return matcher;
+}
+
+// The index of the [List] column among the query's columns; -1 without [List].
+int listColumn(const TReportDefinition& d, const std::vector<AnsiString>& columns)
+{
+    if (d.List.Parameter.empty())
+        return -1;
+    for (size_t c = 0; c < columns.size(); ++c)
+        if (SameText(columns[c], d.List.Column))
+            return static_cast<int>(c);
+    d.Fail(d.List.ColumnLine, "[List] filters " + d.List.Column + ", which the query does not return");
+}
 
 } // namespace
 
@@ -237,6 +287,10 @@ struct TReportRun::State {
     std::vector<AnsiString> Columns;
     std::unique_ptr<TReportLayout> Layout;
     bool Opened = false;
+    bool Prefetched = false;                  // the header's lookups, while the query runs
+    std::map<AnsiString, AnsiString> Lookups; // their values
+    std::optional<TReportListMatcher> List;   // a long list, matched here
+    int ListColumn = -1;
 
     TReportFailureWording Wording;
 
@@ -285,13 +339,23 @@ bool TReportRun::Step()
         const AnsiString field = !d.Columns.empty()  ? d.Columns.front().Field
                                  : !d.Groups.empty() ? d.Groups.front().Field
                                                      : AnsiString();
+        s.List = matchListHere(d, *s.Query);
         s.Query.OpenInBackground(d, d.SqlLine, field);
         s.Shown = s.Query->Params();
+        if (s.List) // the header shows, and its lookups read, the list itself
+            s.Shown.FindParam(d.List.Parameter)->SetAsString(s.List->List());
         return true;
     }
     std::vector<TValue> row;
     for (size_t n = 0; n < kBatchRows; ++n) {
         if (s.Query.Waiting()) {
+            if (!s.Prefetched) { // work of our own while the database works on the query
+                s.Prefetched = true;
+                if (s.List)
+                    s.List->Prepare();
+                HeaderBuilder(d, s.Connections, s.Wording, s.Shown, s.Columns, nullptr, s.Lookups).Prefetch();
+                return true;
+            }
             if (n == 0) // nothing to lay out yet: a short pause, so waiting does not spin
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return true;
@@ -299,17 +363,22 @@ bool TReportRun::Step()
         const bool read = s.Query.Read(d, d.SqlLine, row);
         if (!s.Layout) { // the columns are known once the first row, or the end, is read
             s.Columns = s.Query->Query()->ColumnNames();
+            s.ListColumn = listColumn(d, s.Columns);
             s.Layout = std::make_unique<TReportLayout>(d, s.Columns, s.Shown, Date(), document_);
         }
         if (!read) {
             if (document_.DataRows == 0)
-                s.Layout->SetHeader(HeaderBuilder(d, s.Connections, s.Wording, s.Shown, s.Columns, nullptr).Build());
+                s.Layout->SetHeader(
+                    HeaderBuilder(d, s.Connections, s.Wording, s.Shown, s.Columns, nullptr, s.Lookups).Build());
             s.Query->Close();
             s.Layout->Finish();
             return false;
         }
+        if (s.List && !s.List->Keeps(row[static_cast<size_t>(s.ListColumn)]))
+            continue;
         if (document_.DataRows == 0) // the header may name the first row's columns
-            s.Layout->SetHeader(HeaderBuilder(d, s.Connections, s.Wording, s.Shown, s.Columns, &row).Build());
+            s.Layout->SetHeader(
+                HeaderBuilder(d, s.Connections, s.Wording, s.Shown, s.Columns, &row, s.Lookups).Build());
         s.Layout->AddRow(row);
     }
     return true;
