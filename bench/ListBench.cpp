@@ -193,6 +193,7 @@ BENCHMARK(ReportClientList)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(20000)
+    ->Arg(30000)
     ->Arg(50000)
     ->Arg(100000);
 BENCHMARK(ReportClientListInDatabase)
@@ -200,6 +201,7 @@ BENCHMARK(ReportClientListInDatabase)
     ->Iterations(3)
     ->Arg(10000)
     ->Arg(20000)
+    ->Arg(30000)
     ->Arg(50000)
     ->Arg(100000);
 

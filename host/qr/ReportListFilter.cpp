@@ -55,6 +55,23 @@ std::optional<TReportListMatcher> TReportListMatcher::For(const TReportListFilte
     return matcher;
 }
 
+std::optional<AnsiString> TReportListMatcher::WithoutRepeats(const AnsiString& list, bool padded)
+{
+    std::unordered_set<std::string_view> seen;
+    AnsiString once = ";";
+    bool repeated = false;
+    eachPiece(list, [&](std::string_view piece) {
+        if (seen.insert(padded ? withoutTrailingBlanks(piece) : piece).second)
+            once.append(piece).push_back(kSeparator);
+        else
+            repeated = true;
+        return true;
+    });
+    if (!repeated)
+        return std::nullopt;
+    return once;
+}
+
 void TReportListMatcher::Prepare()
 {
     if (prepared_)

@@ -17,12 +17,15 @@ public:
     // SQL Server), else codes compare exactly (SQLite).
     static std::optional<TReportListMatcher> For(const TReportListFilter& filter, const AnsiString& list, bool padded);
 
+    // list with each code once, in the order they first come, when it names a code twice (the
+    // database's join would give that code's rows twice); nullopt when no code comes twice.
+    static std::optional<AnsiString> WithoutRepeats(const AnsiString& list, bool padded);
+
     // Builds the set of codes, if not yet: a few milliseconds for 100,000 codes, which a run
     // spends while the database works on the query.
     void Prepare();
     // Whether a row whose list column holds code is kept. NULL is never listed.
     bool Keeps(const TValue& code);
-    const AnsiString& List() const { return *list_; }
 
 private:
     TReportListMatcher(std::shared_ptr<const AnsiString> list, bool padded);

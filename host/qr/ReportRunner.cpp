@@ -251,17 +251,22 @@ private:
     std::map<AnsiString, AnsiString>& lookups_;
 };
 
-// A long [List] list is matched here: the query gets the value for every row instead.
+// A long [List] list is matched here: the query gets the value for every row instead. A shorter
+// one goes to the query with each code once.
 std::optional<TReportListMatcher> matchListHere(const TReportDefinition& d, TADOIBQuery& query)
 {
     TParam* param = d.List.Parameter.empty() ? nullptr : query.Params().FindParam(d.List.Parameter);
     if (!param || param->IsNull())
         return std::nullopt;
     const TSqlDialect dialect = query.Dialect();
-    std::optional<TReportListMatcher> matcher = TReportListMatcher::For(d.List, param->AsString(),
-                                                                        dialect == sdInterBase || dialect == sdMSSQL);
+    const bool padded = dialect == sdInterBase || dialect == sdMSSQL;
+    const AnsiString list = param->AsString();
+    std::optional<TReportListMatcher> matcher = TReportListMatcher::For(d.List, list, padded);
     if (matcher)
         param->SetAsString(d.List.All);
+    else if (list != d.List.All)
+        if (std::optional<AnsiString> once = TReportListMatcher::WithoutRepeats(list, padded))
+            param->SetAsString(*once);
     return matcher;
 }
 
@@ -339,11 +344,14 @@ bool TReportRun::Step()
         const AnsiString field = !d.Columns.empty()  ? d.Columns.front().Field
                                  : !d.Groups.empty() ? d.Groups.front().Field
                                                      : AnsiString();
+        const TParam* given = d.List.Parameter.empty() ? nullptr : s.Query->Params().FindParam(d.List.Parameter);
+        const std::optional<AnsiString> list = given && !given->IsNull() ? std::optional<AnsiString>(given->AsString())
+                                                                         : std::nullopt;
         s.List = matchListHere(d, *s.Query);
         s.Query.OpenInBackground(d, d.SqlLine, field);
         s.Shown = s.Query->Params();
-        if (s.List) // the header shows, and its lookups read, the list itself
-            s.Shown.FindParam(d.List.Parameter)->SetAsString(s.List->List());
+        if (list) // the header shows, and its lookups read, the list as given
+            s.Shown.FindParam(d.List.Parameter)->SetAsString(*list);
         return true;
     }
     std::vector<TValue> row;

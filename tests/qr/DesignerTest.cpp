@@ -403,8 +403,9 @@ TEST_P(Designer, AListMatchedHereGivesWhatTheDatabaseGives)
         ";000001  ;000005 ;000009;", // trailing blanks: they count on SQLite only
         " 000001;000002",            // a leading blank counts everywhere
         ";999999;000007;xyz;\xC7\xC3"
-        "0017;0001;", // codes no client has
-        everyClient,  // and 86 unknown
+        "0017;0001;",                     // codes no client has
+        ";000005;000001;000005 ;000001;", // codes named twice, as the database compares them
+        everyClient,                      // and 86 unknown
     };
     const TDateTime from = EncodeDate(2023, 3, 16);
     for (const AnsiString& list : lists) {
@@ -426,7 +427,7 @@ TEST_P(Designer, AListMatchedHereGivesWhatTheDatabaseGives)
 TEST_P(Designer, ALongClientListGivesTheRowsAndHeaderOfItsClients)
 {
     AnsiString list = ";", firstTen;
-    for (int i = 1; i <= 25000; ++i) {
+    for (int i = 1; i <= 35000; ++i) {
         const AnsiString code = QString::number(i).rightJustified(6, u'0').toStdString();
         list += code + ";";
         if (i <= 10)
@@ -436,7 +437,7 @@ TEST_P(Designer, ALongClientListGivesTheRowsAndHeaderOfItsClients)
     SetDialogParams("0001", from, ReferenceDate(), list);
     const TReportDocument d = designer_->Run(Ped03400());
     EXPECT_EQ(detailItems(d), expectedItems(Check(), "0001", qdate(from), qdate(ReferenceDate()), {}).Items);
-    EXPECT_EQ(headerValue(d, "Clientes"), "25.000 cliente(s): " + firstTen);
+    EXPECT_EQ(headerValue(d, "Clientes"), "35.000 cliente(s): " + firstTen);
     expectTotalsAddUp(d);
 }
 

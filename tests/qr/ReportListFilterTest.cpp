@@ -77,5 +77,22 @@ TEST(ReportListMatcher, CodesCompareAsTheDatabaseComparesThem)
     ASSERT_TRUE(numbers);
     EXPECT_TRUE(numbers->Keeps(17LL));
     EXPECT_FALSE(numbers->Keeps(1LL));
-    EXPECT_EQ(numbers->List(), ";17;18;");
+}
+
+TEST(ReportListMatcher, AListNamingACodeTwiceGoesToTheDatabaseWithEachCodeOnce)
+{
+    struct Case {
+        const char* list;
+        bool padded;
+        std::optional<AnsiString> once;
+    };
+    const Case cases[] = {
+        {";000001;000002;", true, std::nullopt},
+        {"000002;;000001;000002;000001", true, ";000002;000001;"},
+        {";000001;000001  ;", true, ";000001;"},
+        {";000001;000001  ;", false, std::nullopt},
+        {";000001  ;000001;000001;", false, ";000001  ;000001;"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TReportListMatcher::WithoutRepeats(c.list, c.padded), c.once) << c.list;
 }
