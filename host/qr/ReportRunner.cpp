@@ -172,7 +172,7 @@ public:
                         try {
                             lookup(*l);
                         } catch (const Exception&) {
-                            lookups_.erase(l->Name);
+                            // not kept: Build runs it again
                         }
         }
     }
