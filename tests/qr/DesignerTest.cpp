@@ -415,6 +415,15 @@ TEST_P(Designer, AListMatchedHereGivesWhatTheDatabaseGives)
         EXPECT_EQ(matchedHere.Rows.size(), database.Rows.size()) << list;
         EXPECT_TRUE(matchedHere == database) << list;
     }
+    // the window's streamed run and the writers get the same document
+    SetDialogParams("0001", from, ReferenceDate(), everyClient);
+    std::unique_ptr<TReportJob> job = designer_->Start(here);
+    job->RunToEnd();
+    const TReportDocument database = designer_->Run(inDatabase);
+    EXPECT_TRUE(laid(job->Document()) == laid(database));
+    EXPECT_EQ(ReportToCsv(job->Document()), ReportToCsv(database));
+    EXPECT_EQ(ReportToHtml(job->Document()), ReportToHtml(database));
+
     // the rows the lists above select are not all or nothing
     SetDialogParams("0001", from, ReferenceDate(), ";000001  ;000005 ;000009;");
     const size_t rows = designer_->Run(here).DataRows;
