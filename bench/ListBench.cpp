@@ -194,6 +194,7 @@ BENCHMARK(ReportClientList)
     ->Arg(10000)
     ->Arg(20000)
     ->Arg(30000)
+    ->Arg(40000)
     ->Arg(50000)
     ->Arg(100000);
 BENCHMARK(ReportClientListInDatabase)
@@ -202,6 +203,7 @@ BENCHMARK(ReportClientListInDatabase)
     ->Arg(10000)
     ->Arg(20000)
     ->Arg(30000)
+    ->Arg(40000)
     ->Arg(50000)
     ->Arg(100000);
 
