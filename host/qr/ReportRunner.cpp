@@ -8,6 +8,7 @@
 #include "ReportTexts.h"
 
 #include <chrono>
+#include <exception>
 #include <map>
 #include <thread>
 
@@ -145,22 +146,29 @@ std::optional<AnsiString> unreadableDatabase(const TReportConnections& c)
     return name;
 }
 
+// The header's lookups of one run: the values of those run, and the failures of those run ahead
+// of the header, raised when the header asks for them.
+struct LookupResults {
+    std::map<AnsiString, AnsiString> Values;
+    std::map<AnsiString, std::exception_ptr> Failures;
+};
+
 class HeaderBuilder {
 public:
-    // lookups: the values of the lookups run so far, by name, kept across builders of one run.
+    // lookups: kept across the builders of one run.
     HeaderBuilder(const TReportDefinition& def, const TReportConnections& c, const TReportFailureWording& wording,
                   const TParams& params, const std::vector<AnsiString>& columns, const std::vector<TValue>* firstRow,
-                  std::map<AnsiString, AnsiString>& lookups)
+                  LookupResults& lookups)
         : def_(def), connections_(c), wording_(wording), params_(params), columns_(columns), firstRow_(firstRow),
           lookups_(lookups)
     {
     }
 
-    // Runs the lookups that Build will show, while the query is still on its way (a long client
-    // list makes them cost tens of milliseconds). One that fails here runs again in Build and
-    // raises there, after the query's own failures, as without this.
-    void Prefetch()
+    // The lookups that Build will show, each once: run ahead while the query is still on its way
+    // (a long client list makes them cost tens of milliseconds).
+    std::vector<const TReportLookup*> Shown() const
     {
+        std::vector<const TReportLookup*> shown;
         std::vector<AnsiString> done;
         for (const TReportHeaderLine& h : def_.Header) {
             if (std::find(done.begin(), done.end(), h.Label) != done.end() || !holds(h))
@@ -169,11 +177,19 @@ public:
             for (const TReportTemplate::Piece& piece : h.Value.Pieces)
                 if (piece.IsName && !params_.FindParam(piece.Text))
                     if (const TReportLookup* l = def_.FindLookup(piece.Text))
-                        try {
-                            lookup(*l);
-                        } catch (const Exception&) {
-                            // not kept: Build runs it again
-                        }
+                        if (std::find(shown.begin(), shown.end(), l) == shown.end())
+                            shown.push_back(l);
+        }
+        return shown;
+    }
+    // Runs l ahead. A failure is kept and raised when Build comes to it: after the query's own
+    // failures, as without running ahead.
+    void RunAhead(const TReportLookup& l)
+    {
+        try {
+            lookup(l);
+        } catch (...) {
+            lookups_.Failures[l.Name] = std::current_exception();
         }
     }
 
@@ -215,9 +231,11 @@ private:
 
     AnsiString lookup(const TReportLookup& l)
     {
-        auto cached = lookups_.find(l.Name);
-        if (cached != lookups_.end())
+        auto cached = lookups_.Values.find(l.Name);
+        if (cached != lookups_.Values.end())
             return cached->second;
+        if (auto failed = lookups_.Failures.find(l.Name); failed != lookups_.Failures.end())
+            std::rethrow_exception(failed->second);
         ReadOnlyQuery query(connections_, "qryLookup" + l.Name, wording_);
         query->SQL()->SetText(l.Sql);
         query->SQL_IB()->SetText(l.SqlIB);
@@ -231,7 +249,7 @@ private:
         for (const auto& row : query.Fetch(def_, l.Line).Rows)
             if (!row.empty())
                 joined += (joined.empty() ? "" : ", ") + lookupText(row[0]);
-        return lookups_[l.Name] = joined;
+        return lookups_.Values[l.Name] = joined;
     }
 
     // A count (an integer) as users read counts: "100.000".
@@ -248,7 +266,7 @@ private:
     const TParams& params_;
     const std::vector<AnsiString>& columns_;
     const std::vector<TValue>* firstRow_;
-    std::map<AnsiString, AnsiString>& lookups_;
+    LookupResults& lookups_;
 };
 
 // A long [List] list is matched here: the query gets the value for every row instead. A shorter
@@ -292,9 +310,10 @@ struct TReportRun::State {
     std::vector<AnsiString> Columns;
     std::unique_ptr<TReportLayout> Layout;
     bool Opened = false;
-    bool Prefetched = false;                  // the header's lookups, while the query runs
-    std::map<AnsiString, AnsiString> Lookups; // their values
-    std::optional<TReportListMatcher> List;   // a long list, matched here
+    bool AheadListed = false;                // Ahead is known
+    std::vector<const TReportLookup*> Ahead; // the header's lookups still to run while the query runs
+    LookupResults Lookups;
+    std::optional<TReportListMatcher> List; // a long list, matched here
     int ListColumn = -1;
 
     TReportFailureWording Wording;
@@ -357,11 +376,19 @@ bool TReportRun::Step()
     std::vector<TValue> row;
     for (size_t n = 0; n < kBatchRows; ++n) {
         if (s.Query.Waiting()) {
-            if (!s.Prefetched) { // work of our own while the database works on the query
-                s.Prefetched = true;
-                if (s.List)
+            // Work of our own while the database works on the query, a piece a step.
+            HeaderBuilder header(d, s.Connections, s.Wording, s.Shown, s.Columns, nullptr, s.Lookups);
+            if (!s.AheadListed) {
+                s.AheadListed = true;
+                s.Ahead = header.Shown();
+                if (s.List) {
                     s.List->Prepare();
-                HeaderBuilder(d, s.Connections, s.Wording, s.Shown, s.Columns, nullptr, s.Lookups).Prefetch();
+                    return true;
+                }
+            }
+            if (!s.Ahead.empty()) {
+                header.RunAhead(*s.Ahead.front());
+                s.Ahead.erase(s.Ahead.begin());
                 return true;
             }
             if (n == 0) // nothing to lay out yet: a short pause, so waiting does not spin
