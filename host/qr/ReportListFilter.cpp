@@ -1,6 +1,7 @@
 #include "ReportListFilter.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -79,9 +80,27 @@ void TReportListMatcher::Prepare()
     prepared_ = true;
     codes_.reserve(pieces_);
     eachPiece(*list_, [&](std::string_view piece) {
-        codes_.insert(padded_ ? withoutTrailingBlanks(piece) : piece);
+        codes_.push_back(padded_ ? withoutTrailingBlanks(piece) : piece);
         return true;
     });
+    if (!std::is_sorted(codes_.begin(), codes_.end())) // the picker's lists come sorted
+        std::sort(codes_.begin(), codes_.end());
+}
+
+bool TReportListMatcher::listed(std::string_view code)
+{
+    const auto end = codes_.end();
+    auto low = from_ < codes_.size() && codes_[from_] <= code ? codes_.begin() + static_cast<std::ptrdiff_t>(from_)
+                                                              : codes_.begin();
+    // Galloping from there: steps of 1, 2, 4 ... until past the code, then a search of the last step.
+    auto high = low;
+    for (std::ptrdiff_t step = 1; high != end && *high < code; step *= 2) {
+        low = high;
+        high = end - high > step ? high + step : end;
+    }
+    const auto found = std::lower_bound(low, high, code);
+    from_ = static_cast<size_t>(found - codes_.begin());
+    return found != end && *found == code;
 }
 
 bool TReportListMatcher::Keeps(const TValue& code)
@@ -90,7 +109,7 @@ bool TReportListMatcher::Keeps(const TValue& code)
     if (std::holds_alternative<std::monostate>(code))
         return false;
     if (const AnsiString* text = std::get_if<AnsiString>(&code))
-        return codes_.count(padded_ ? withoutTrailingBlanks(*text) : std::string_view(*text)) != 0;
+        return listed(padded_ ? withoutTrailingBlanks(*text) : std::string_view(*text));
     const AnsiString text = ValueToString(code);
-    return codes_.count(padded_ ? withoutTrailingBlanks(text) : std::string_view(text)) != 0;
+    return listed(padded_ ? withoutTrailingBlanks(text) : std::string_view(text));
 }

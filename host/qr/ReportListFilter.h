@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 class TReportListMatcher {
 public:
@@ -31,7 +31,13 @@ private:
     TReportListMatcher(std::shared_ptr<const AnsiString> list, bool padded);
 
     std::shared_ptr<const AnsiString> list_; // the codes point into it
-    std::unordered_set<std::string_view> codes_;
+    bool listed(std::string_view code);
+
+    // The codes in byte order. Rows that come in code order (as a report grouped by the column
+    // reads them) are matched by a short walk forward from the last match: a hash set of 100,000
+    // codes cost 10 to 40 ms to build and a cache miss or more a row.
+    std::vector<std::string_view> codes_;
+    size_t from_ = 0; // where the last search ended
     size_t pieces_ = 0;
     bool padded_;
     bool prepared_ = false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 TReportListFilter filter(size_t localFrom, size_t longest = 21)
@@ -77,6 +79,29 @@ TEST(ReportListMatcher, CodesCompareAsTheDatabaseComparesThem)
     ASSERT_TRUE(numbers);
     EXPECT_TRUE(numbers->Keeps(17LL));
     EXPECT_FALSE(numbers->Keeps(1LL));
+}
+
+// Rows come in the column's order or in any other; the list in any order, codes named twice.
+TEST(ReportListMatcher, RowsInAnyOrderMeetTheListInAnyOrder)
+{
+    AnsiString list;
+    std::set<int> listed;
+    for (int i = 0; i < 3000; ++i) {
+        const int code = (i * 7919) % 5000; // scattered, some named twice
+        list += std::to_string(code) + ";";
+        listed.insert(code);
+    }
+    std::optional<TReportListMatcher> m = TReportListMatcher::For(filter(1), list, false);
+    ASSERT_TRUE(m);
+    std::vector<int> rows;
+    for (int i = 0; i < 5200; ++i)
+        rows.push_back(i); // ascending, as the report reads them, then past the last code
+    for (int i = 5200; i-- > 0;)
+        rows.push_back(i); // descending
+    for (int i = 0; i < 5200; ++i)
+        rows.push_back((i * 104729) % 5200); // scattered
+    for (int code : rows)
+        ASSERT_EQ(m->Keeps(std::to_string(code)), listed.count(code) > 0) << code;
 }
 
 TEST(ReportListMatcher, AListNamingACodeTwiceGoesToTheDatabaseWithEachCodeOnce)
