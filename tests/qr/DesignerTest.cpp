@@ -436,7 +436,7 @@ TEST_P(Designer, AListMatchedHereGivesWhatTheDatabaseGives)
 TEST_P(Designer, ALongClientListGivesTheRowsAndHeaderOfItsClients)
 {
     AnsiString list = ";", firstTen;
-    for (int i = 1; i <= 35000; ++i) {
+    for (int i = 1; i <= 45000; ++i) {
         const AnsiString code = QString::number(i).rightJustified(6, u'0').toStdString();
         list += code + ";";
         if (i <= 10)
@@ -446,7 +446,7 @@ TEST_P(Designer, ALongClientListGivesTheRowsAndHeaderOfItsClients)
     SetDialogParams("0001", from, ReferenceDate(), list);
     const TReportDocument d = designer_->Run(Ped03400());
     EXPECT_EQ(detailItems(d), expectedItems(Check(), "0001", qdate(from), qdate(ReferenceDate()), {}).Items);
-    EXPECT_EQ(headerValue(d, "Clientes"), "35.000 cliente(s): " + firstTen);
+    EXPECT_EQ(headerValue(d, "Clientes"), "45.000 cliente(s): " + firstTen);
     expectTotalsAddUp(d);
 }
 
