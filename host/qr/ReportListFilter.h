@@ -21,8 +21,8 @@ public:
     // database's join would give that code's rows twice); nullopt when no code comes twice.
     static std::optional<AnsiString> WithoutRepeats(const AnsiString& list, bool padded);
 
-    // Builds the set of codes, if not yet: a few milliseconds for 100,000 codes, which a run
-    // spends while the database works on the query.
+    // Sorts the codes, if not yet: about 1 ms for 100,000, which a run spends while the database
+    // works on the query.
     void Prepare();
     // Whether a row whose list column holds code is kept. NULL is never listed.
     bool Keeps(const TValue& code);
@@ -30,9 +30,9 @@ public:
 private:
     TReportListMatcher(std::shared_ptr<const AnsiString> list, bool padded);
 
-    std::shared_ptr<const AnsiString> list_; // the codes point into it
     bool listed(std::string_view code);
 
+    std::shared_ptr<const AnsiString> list_; // the codes point into it
     // The codes in byte order. Rows that come in code order (as a report grouped by the column
     // reads them) are matched by a short walk forward from the last match: a hash set of 100,000
     // codes cost 10 to 40 ms to build and a cache miss or more a row.
