@@ -10,9 +10,12 @@
 #include "ScaleEnvironment.h"
 
 #include <QDate>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -69,8 +72,31 @@ AnsiString clientList(int count)
     return list;
 }
 
+// Ped03400 with every list left to the database (LocalFrom above any list): the other side of
+// the report's LocalFrom threshold.
+const AnsiString& reportListInDatabase()
+{
+    static const AnsiString path = [] {
+        QFile in(QString::fromStdString(kReport));
+        if (!in.open(QIODevice::ReadOnly))
+            throw Exception("cannot read " + kReport);
+        QByteArray text = in.readAll();
+        const QRegularExpression localFrom("^LocalFrom = \\d+$", QRegularExpression::MultilineOption);
+        if (!QString::fromUtf8(text).contains(localFrom))
+            throw Exception(kReport + " has no LocalFrom line");
+        text = QString::fromUtf8(text).replace(localFrom, "LocalFrom = 1000000000").toUtf8();
+        static QTemporaryDir dir;
+        const QString copy = dir.filePath("Ped03400.rpt");
+        QFile out(copy);
+        if (!dir.isValid() || !out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+            throw Exception("cannot write " + copy.toStdString());
+        return copy.toStdString();
+    }();
+    return path;
+}
+
 // The report over the last three months at branch 0001; state.range(0) codes, 0 for "T".
-void ReportClientList(benchmark::State& state)
+void runReportClientList(benchmark::State& state, const AnsiString& report)
 {
     Guarded(state, [&] {
         TReportDesignerDialog& designer = ScaleDesigner();
@@ -90,7 +116,7 @@ void ReportClientList(benchmark::State& state)
         };
         size_t rows = 0, pages = 0;
         for (auto _ : state) {
-            const TReportDocument document = designer.Run(kReport);
+            const TReportDocument document = designer.Run(report);
             rows = document.DataRows;
             pages = document.PageCount();
         }
@@ -99,6 +125,9 @@ void ReportClientList(benchmark::State& state)
         state.counters["list_chars"] = static_cast<double>(list.size());
     });
 }
+
+void ReportClientList(benchmark::State& state) { runReportClientList(state, kReport); }
+void ReportClientListInDatabase(benchmark::State& state) { runReportClientList(state, reportListInDatabase()); }
 
 // The picker's filter on every client: the first key folds every row's cells once (each through
 // its get-text), the next keys read only the folded text. Each iteration types "s", "si", ... in turn.
@@ -156,6 +185,26 @@ BENCHMARK(ClientScanFirst50)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(RawFullFetch)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PickerFilterKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(0);
 BENCHMARK(PickerFilterKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6)->Arg(1);
-BENCHMARK(ReportClientList)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(10)->Arg(1000)->Arg(100000);
+BENCHMARK(ReportClientList)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(30000)
+    ->Arg(40000)
+    ->Arg(50000)
+    ->Arg(100000);
+BENCHMARK(ReportClientListInDatabase)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(30000)
+    ->Arg(40000)
+    ->Arg(50000)
+    ->Arg(100000);
 
 } // namespace

@@ -213,9 +213,39 @@ private:
                     else
                         def_.Totals.Fields.push_back(f);
             });
+        } else if (SameText(kind, "List")) {
+            listSection(line, begin, end);
         } else {
-            fail(line, "unknown section [" + name + "] (Report, Query, Lookup, Header, Columns, Group, Totals)");
+            fail(line, "unknown section [" + name + "] (Report, Query, Lookup, Header, Columns, Group, Totals, List)");
         }
+    }
+
+    void listSection(int line, size_t begin, size_t end)
+    {
+        TReportListFilter& list = def_.List;
+        list.Line = list.ColumnLine = line;
+        bool all = false;
+        keys(begin, end, {"Parameter", "Column", "All", "Longest", "LocalFrom"},
+             [&](const AnsiString& key, const AnsiString& v, int l) {
+                 if (SameText(key, "Parameter")) {
+                     if (!isName(v))
+                         fail(l, "'" + v + "' is no parameter name");
+                     list.Parameter = v, list.Line = l;
+                 } else if (SameText(key, "Column")) {
+                     if (!isName(v))
+                         fail(l, "'" + v + "' is no column name");
+                     list.Column = v, list.ColumnLine = l;
+                 } else if (SameText(key, "All")) {
+                     list.All = v, all = true;
+                 } else {
+                     size_t& target = SameText(key, "Longest") ? list.Longest : list.LocalFrom;
+                     auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), target);
+                     if (v.empty() || ec != std::errc() || end != v.data() + v.size() || target == 0)
+                         fail(l, key + " '" + v + "' is no whole number above 0");
+                 }
+             });
+        if (list.Parameter.empty() || list.Column.empty() || !all)
+            fail(line, "[List] needs Parameter = <parameter>, Column = <column> and All = <the value for every row>");
     }
 
     // A named paper size, or "width x height" in millimetres, each from 50 to 2000.
@@ -520,6 +550,8 @@ private:
                         fail(lookup.Line,
                              "lookup " + lookup.Name + " uses :" + n + ", which the query does not declare");
         }
+        if (!def_.List.Parameter.empty() && !declared(def_.List.Parameter))
+            fail(def_.List.Line, "[List] names " + def_.List.Parameter + ", which the query does not declare");
         for (const TReportHeaderLine& h : def_.Header)
             if (!h.WhenName.empty() && !declared(h.WhenName))
                 fail(h.Line, "condition on " + h.WhenName + ", which the query does not declare");

@@ -36,6 +36,20 @@
 //   Fields = QTPEDIDA, QTATENDIDA
 //   Caption = Total geral
 //
+//   [List]                       optional: a parameter that holds a list of codes of a column
+//   Parameter = L_CLIENTE        ';000001;000017;' (the outer semicolons optional, empty pieces
+//   Column = CDCLIENTE           naming nothing), or the value All for every row. The query must
+//   All = T                      give the same rows for a list as for All with only the listed
+//   Longest = 21                 codes kept. A list of LocalFrom codes or more runs the query
+//   LocalFrom = 40000            with All, and the rows whose Column is not listed are left out
+//                                as they arrive: cheaper than the database's join once most
+//                                codes are listed. A shorter list goes to the query with each
+//                                code once. Codes compare as the database compares them (on
+//                                Firebird and SQL Server trailing blanks do not count). A piece
+//                                longer than Longest (optional) keeps the list in the database,
+//                                whose query rejects it. LocalFrom is 40000 if not given. The
+//                                header and its lookups see the list as given.
+//
 // Texts here are code page 1252; the files are UTF-8 (see ReportFiles.h).
 #include "AnsiString.h"
 #include "Exceptions.h"
@@ -97,6 +111,15 @@ struct TReportTotals {
     int Line = 0;
 };
 
+// [List]; none when Parameter is empty.
+struct TReportListFilter {
+    static constexpr size_t kLocalFrom = 40000; // measured on Ped03400: bench/ListBench.cpp
+    AnsiString Parameter, Column, All;
+    size_t Longest = 0; // 0: any length
+    size_t LocalFrom = kLocalFrom;
+    int Line = 0, ColumnLine = 0;
+};
+
 struct TReportDefinition {
     AnsiString FileName;
     AnsiString Code, Title;
@@ -108,6 +131,7 @@ struct TReportDefinition {
     std::vector<TReportColumn> Columns;
     std::vector<TReportGroup> Groups; // outer first
     TReportTotals Totals;             // no totals when Fields is empty
+    TReportListFilter List;
 
     // The markers of the query texts, each name once, in order of first appearance.
     std::vector<AnsiString> ParamNames() const;

@@ -4,9 +4,11 @@
 #include "Connections.h"
 #include "Log.h"
 #include "ReportLayout.h"
+#include "ReportListFilter.h"
 #include "ReportTexts.h"
 
 #include <chrono>
+#include <exception>
 #include <map>
 #include <thread>
 
@@ -144,12 +146,51 @@ std::optional<AnsiString> unreadableDatabase(const TReportConnections& c)
     return name;
 }
 
+// The header's lookups of one run: the values of those run, and the failures of those run ahead
+// of the header, raised when the header asks for them.
+struct LookupResults {
+    std::map<AnsiString, AnsiString> Values;
+    std::map<AnsiString, std::exception_ptr> Failures;
+};
+
 class HeaderBuilder {
 public:
+    // lookups: kept across the builders of one run.
     HeaderBuilder(const TReportDefinition& def, const TReportConnections& c, const TReportFailureWording& wording,
-                  const TParams& params, const std::vector<AnsiString>& columns, const std::vector<TValue>* firstRow)
-        : def_(def), connections_(c), wording_(wording), params_(params), columns_(columns), firstRow_(firstRow)
+                  const TParams& params, const std::vector<AnsiString>& columns, const std::vector<TValue>* firstRow,
+                  LookupResults& lookups)
+        : def_(def), connections_(c), wording_(wording), params_(params), columns_(columns), firstRow_(firstRow),
+          lookups_(lookups)
     {
+    }
+
+    // The lookups that Build will show, each once: run ahead while the query is still on its way
+    // (a long client list makes them cost tens of milliseconds).
+    std::vector<const TReportLookup*> Shown() const
+    {
+        std::vector<const TReportLookup*> shown;
+        std::vector<AnsiString> done;
+        for (const TReportHeaderLine& h : def_.Header) {
+            if (std::find(done.begin(), done.end(), h.Label) != done.end() || !holds(h))
+                continue;
+            done.push_back(h.Label);
+            for (const TReportTemplate::Piece& piece : h.Value.Pieces)
+                if (piece.IsName && !params_.FindParam(piece.Text))
+                    if (const TReportLookup* l = def_.FindLookup(piece.Text))
+                        if (std::find(shown.begin(), shown.end(), l) == shown.end())
+                            shown.push_back(l);
+        }
+        return shown;
+    }
+    // Runs l ahead. A failure is kept and raised when Build comes to it: after the query's own
+    // failures, as without running ahead.
+    void RunAhead(const TReportLookup& l)
+    {
+        try {
+            lookup(l);
+        } catch (...) {
+            lookups_.Failures[l.Name] = std::current_exception();
+        }
     }
 
     // Per label, the first line whose condition holds.
@@ -190,9 +231,11 @@ private:
 
     AnsiString lookup(const TReportLookup& l)
     {
-        auto cached = lookups_.find(l.Name);
-        if (cached != lookups_.end())
+        auto cached = lookups_.Values.find(l.Name);
+        if (cached != lookups_.Values.end())
             return cached->second;
+        if (auto failed = lookups_.Failures.find(l.Name); failed != lookups_.Failures.end())
+            std::rethrow_exception(failed->second);
         ReadOnlyQuery query(connections_, "qryLookup" + l.Name, wording_);
         query->SQL()->SetText(l.Sql);
         query->SQL_IB()->SetText(l.SqlIB);
@@ -206,7 +249,7 @@ private:
         for (const auto& row : query.Fetch(def_, l.Line).Rows)
             if (!row.empty())
                 joined += (joined.empty() ? "" : ", ") + lookupText(row[0]);
-        return lookups_[l.Name] = joined;
+        return lookups_.Values[l.Name] = joined;
     }
 
     // A count (an integer) as users read counts: "100.000".
@@ -223,8 +266,38 @@ private:
     const TParams& params_;
     const std::vector<AnsiString>& columns_;
     const std::vector<TValue>* firstRow_;
-    std::map<AnsiString, AnsiString> lookups_;
+    LookupResults& lookups_;
 };
+
+// A long [List] list is matched here: the query gets the value for every row instead. A shorter
+// one goes to the query with each code once.
+std::optional<TReportListMatcher> matchListHere(const TReportDefinition& d, TADOIBQuery& query)
+{
+    TParam* param = d.List.Parameter.empty() ? nullptr : query.Params().FindParam(d.List.Parameter);
+    if (!param || param->IsNull())
+        return std::nullopt;
+    const TSqlDialect dialect = query.Dialect();
+    const bool padded = dialect == sdInterBase || dialect == sdMSSQL;
+    const AnsiString list = param->AsString();
+    std::optional<TReportListMatcher> matcher = TReportListMatcher::For(d.List, list, padded);
+    if (matcher)
+        param->SetAsString(d.List.All);
+    else if (list != d.List.All)
+        if (std::optional<AnsiString> once = TReportListMatcher::WithoutRepeats(list, padded))
+            param->SetAsString(*once);
+    return matcher;
+}
+
+// The index of the [List] column among the query's columns; -1 without [List].
+int listColumn(const TReportDefinition& d, const std::vector<AnsiString>& columns)
+{
+    if (d.List.Parameter.empty())
+        return -1;
+    for (size_t c = 0; c < columns.size(); ++c)
+        if (SameText(columns[c], d.List.Column))
+            return static_cast<int>(c);
+    d.Fail(d.List.ColumnLine, "[List] filters " + d.List.Column + ", which the query does not return");
+}
 
 } // namespace
 
@@ -237,6 +310,11 @@ struct TReportRun::State {
     std::vector<AnsiString> Columns;
     std::unique_ptr<TReportLayout> Layout;
     bool Opened = false;
+    bool AheadListed = false;                // Ahead is known
+    std::vector<const TReportLookup*> Ahead; // the header's lookups still to run while the query runs
+    LookupResults Lookups;
+    std::optional<TReportListMatcher> List; // a long list, matched here
+    int ListColumn = -1;
 
     TReportFailureWording Wording;
 
@@ -285,13 +363,34 @@ bool TReportRun::Step()
         const AnsiString field = !d.Columns.empty()  ? d.Columns.front().Field
                                  : !d.Groups.empty() ? d.Groups.front().Field
                                                      : AnsiString();
+        const TParam* given = d.List.Parameter.empty() ? nullptr : s.Query->Params().FindParam(d.List.Parameter);
+        const std::optional<AnsiString> list = given && !given->IsNull() ? std::optional<AnsiString>(given->AsString())
+                                                                         : std::nullopt;
+        s.List = matchListHere(d, *s.Query);
         s.Query.OpenInBackground(d, d.SqlLine, field);
         s.Shown = s.Query->Params();
+        if (list) // the header shows, and its lookups read, the list as given
+            s.Shown.FindParam(d.List.Parameter)->SetAsString(*list);
         return true;
     }
     std::vector<TValue> row;
     for (size_t n = 0; n < kBatchRows; ++n) {
         if (s.Query.Waiting()) {
+            // Work of our own while the database works on the query, a piece a step.
+            HeaderBuilder header(d, s.Connections, s.Wording, s.Shown, s.Columns, nullptr, s.Lookups);
+            if (!s.AheadListed) {
+                s.AheadListed = true;
+                s.Ahead = header.Shown();
+                if (s.List) {
+                    s.List->Prepare();
+                    return true;
+                }
+            }
+            if (!s.Ahead.empty()) {
+                header.RunAhead(*s.Ahead.front());
+                s.Ahead.erase(s.Ahead.begin());
+                return true;
+            }
             if (n == 0) // nothing to lay out yet: a short pause, so waiting does not spin
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return true;
@@ -299,17 +398,22 @@ bool TReportRun::Step()
         const bool read = s.Query.Read(d, d.SqlLine, row);
         if (!s.Layout) { // the columns are known once the first row, or the end, is read
             s.Columns = s.Query->Query()->ColumnNames();
+            s.ListColumn = listColumn(d, s.Columns);
             s.Layout = std::make_unique<TReportLayout>(d, s.Columns, s.Shown, Date(), document_);
         }
         if (!read) {
             if (document_.DataRows == 0)
-                s.Layout->SetHeader(HeaderBuilder(d, s.Connections, s.Wording, s.Shown, s.Columns, nullptr).Build());
+                s.Layout->SetHeader(
+                    HeaderBuilder(d, s.Connections, s.Wording, s.Shown, s.Columns, nullptr, s.Lookups).Build());
             s.Query->Close();
             s.Layout->Finish();
             return false;
         }
+        if (s.List && !s.List->Keeps(row[static_cast<size_t>(s.ListColumn)]))
+            continue;
         if (document_.DataRows == 0) // the header may name the first row's columns
-            s.Layout->SetHeader(HeaderBuilder(d, s.Connections, s.Wording, s.Shown, s.Columns, &row).Build());
+            s.Layout->SetHeader(
+                HeaderBuilder(d, s.Connections, s.Wording, s.Shown, s.Columns, &row, s.Lookups).Build());
         s.Layout->AddRow(row);
     }
     return true;

@@ -361,6 +361,111 @@ TEST_P(Designer, TheHeaderNamesTheFirstTenListedClientsWhereverTheyStand)
     }
 }
 
+// Ped03400 with its [List] threshold set: 1 matches every list here, a billion leaves every list
+// to the database.
+AnsiString withLocalFrom(const AnsiString& original, const char* localFrom)
+{
+    const QString text = QString::fromStdString(original);
+    const QRegularExpression line("^LocalFrom = \\d+$", QRegularExpression::MultilineOption);
+    EXPECT_TRUE(text.contains(line));
+    return QString(text).replace(line, QString("LocalFrom = ") + localFrom).toStdString();
+}
+
+struct Laid {
+    std::vector<std::tuple<int, int, std::vector<AnsiString>>> Rows; // kind, level, cells
+    Header Heading, Params;
+    size_t Pages = 0;
+    bool operator==(const Laid&) const = default;
+};
+
+Laid laid(const TReportDocument& d)
+{
+    Laid l{{}, d.Header, d.Params, d.PageCount()};
+    for (const TReportRow& row : d.Rows())
+        l.Rows.emplace_back(row.RowKind, row.Level, row.Cells);
+    return l;
+}
+
+// A list matched as the rows arrive gives what the database's own matching gives: the same rows in
+// the same order, the same header, whatever the list's layout and the database's comparison.
+TEST_P(Designer, AListMatchedHereGivesWhatTheDatabaseGives)
+{
+    const AnsiString original = ReadReportFile(Ped03400());
+    const AnsiString here = WriteDefinition("here.rpt", withLocalFrom(original, "1"));
+    const AnsiString inDatabase = WriteDefinition("database.rpt", withLocalFrom(original, "1000000000"));
+    AnsiString everyClient = ";";
+    for (int i = 1; i <= 286; ++i)
+        everyClient += QString::number(i).rightJustified(6, u'0').toStdString() + ";";
+    const AnsiString lists[] = {
+        ";000017;000001;",
+        "000003;000010;000200",      // no outer semicolons
+        ";;000001;;000002;;;",       // empty pieces
+        ";000001  ;000005 ;000009;", // trailing blanks: they count on SQLite only
+        " 000001;000002",            // a leading blank counts everywhere
+        ";999999;000007;xyz;\xC7\xC3"
+        "0017;0001;",                     // codes no client has
+        ";000005;000001;000005 ;000001;", // codes named twice, as the database compares them
+        everyClient,                      // and 86 unknown
+    };
+    const TDateTime from = EncodeDate(2023, 3, 16);
+    for (const AnsiString& list : lists) {
+        SetDialogParams("0001", from, ReferenceDate(), list);
+        const Laid matchedHere = laid(designer_->Run(here));
+        const Laid database = laid(designer_->Run(inDatabase));
+        EXPECT_EQ(matchedHere.Rows.size(), database.Rows.size()) << list;
+        EXPECT_TRUE(matchedHere == database) << list;
+    }
+    // the window's streamed run and the writers get the same document
+    SetDialogParams("0001", from, ReferenceDate(), everyClient);
+    std::unique_ptr<TReportJob> job = designer_->Start(here);
+    job->RunToEnd();
+    const TReportDocument database = designer_->Run(inDatabase);
+    EXPECT_TRUE(laid(job->Document()) == laid(database));
+    EXPECT_EQ(ReportToCsv(job->Document()), ReportToCsv(database));
+    EXPECT_EQ(ReportToHtml(job->Document()), ReportToHtml(database));
+
+    // the rows the lists above select are not all or nothing
+    SetDialogParams("0001", from, ReferenceDate(), ";000001  ;000005 ;000009;");
+    const size_t rows = designer_->Run(here).DataRows;
+    EXPECT_GT(rows, 0u);
+    SetDialogParams("0001", from, ReferenceDate(), "T");
+    EXPECT_LT(rows, designer_->Run(here).DataRows);
+}
+
+// The report as shipped, with a list long enough to be matched here.
+TEST_P(Designer, ALongClientListGivesTheRowsAndHeaderOfItsClients)
+{
+    AnsiString list = ";", firstTen;
+    for (int i = 1; i <= 45000; ++i) {
+        const AnsiString code = QString::number(i).rightJustified(6, u'0').toStdString();
+        list += code + ";";
+        if (i <= 10)
+            firstTen += (i > 1 ? ", " : "") + code + " - " + clientName(Check(), code.c_str());
+    }
+    const TDateTime from = EncodeDate(2023, 3, 16);
+    SetDialogParams("0001", from, ReferenceDate(), list);
+    const TReportDocument d = designer_->Run(Ped03400());
+    EXPECT_EQ(detailItems(d), expectedItems(Check(), "0001", qdate(from), qdate(ReferenceDate()), {}).Items);
+    EXPECT_EQ(headerValue(d, "Clientes"), "45.000 cliente(s): " + firstTen);
+    expectTotalsAddUp(d);
+}
+
+TEST_P(Designer, AListOfAColumnTheQueryLacksNamesTheLine)
+{
+    const AnsiString path = WriteDefinition("lacks.rpt",
+                                            "[Report]\nCode = X\nTitle = T\n"
+                                            "[Query]\nSELECT CDFILIAL FROM FILIAL WHERE CAST(:L AS VARCHAR(10)) = 'T'\n"
+                                            "[Columns]\nCDFILIAL | Filial\n"
+                                            "[List]\nParameter = L\nColumn = CDCLIENTE\nAll = T\n");
+    designer_->BeforeGetQueryParams = [](TParams* params, bool&) { params->ParamByName("L")->SetAsString("T"); };
+    try {
+        designer_->Run(path);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), path + ", line 10: [List] filters CDCLIENTE, which the query does not return");
+    }
+}
+
 TEST_P(Designer, PreviewPrintAndSaveReachTheBackend)
 {
     SetDialogParams("0002", kFrom, kTo, "T");

@@ -59,6 +59,22 @@ TEST(ReportDefinition, ReadsThePed03400Definition)
     EXPECT_EQ(d.Header[2].WhenName, "L_CLIENTE");
     EXPECT_EQ(d.Header[2].WhenValue, "T");
     EXPECT_NE(d.FindLookup("nmfilial"), nullptr);
+    EXPECT_EQ(d.List.Parameter, "L_CLIENTE");
+    EXPECT_EQ(d.List.Column, "CDCLIENTE");
+    EXPECT_EQ(d.List.All, "T");
+    EXPECT_EQ(d.List.Longest, 21u);
+}
+
+TEST(ReportDefinition, AListSectionIsOptionalAndDefaultsItsThreshold)
+{
+    EXPECT_TRUE(ParseReportDefinition(kMinimal, "X01.rpt").List.Parameter.empty());
+    const TReportDefinition d = ParseReportDefinition(
+        std::string(kMinimal) + "[List]\nparameter = p_a\nColumn = B\nAll =\n", "X01.rpt");
+    EXPECT_EQ(d.List.Parameter, "p_a");
+    EXPECT_EQ(d.List.All, "");
+    EXPECT_EQ(d.List.Longest, 0u);
+    EXPECT_EQ(d.List.LocalFrom, TReportListFilter::kLocalFrom);
+    EXPECT_EQ(d.List.ColumnLine, 11);
 }
 
 TEST(ReportDefinition, KeepsQueryTextsVerbatimAndParametersOnceInOrder)
@@ -139,6 +155,17 @@ TEST(ReportDefinition, MalformedLinesNameTheFileAndLine)
         {m + "[Totals]\nFields = A\n", "X01.rpt, line 10: total of A, which is no number column"},
         {m + "[Columns]\nC | C\n", "X01.rpt, line 9: section [Columns] appears twice"},
         {replace("Code = X01\n", ""), "X01.rpt, line 7: a [Report] section with Code and Title is required"},
+        {m + "[List]\nParameter = P_B\nColumn = A\nAll = T\n",
+         "X01.rpt, line 10: [List] names P_B, which the query does not declare"},
+        {m + "[List]\nParameter = P_A\nAll = T\n", "X01.rpt, line 9: [List] needs Parameter = <parameter>, Column"},
+        {m + "[List]\nParameter = P_A\nColumn = A\n", "X01.rpt, line 9: [List] needs Parameter"},
+        {m + "[List]\nParameter = P_A\nColumn = A B\nAll = T\n", "X01.rpt, line 11: 'A B' is no column name"},
+        {m + "[List]\nParameter = P_A\nColumn = A\nAll = T\nLocalFrom = 1e3\n",
+         "X01.rpt, line 13: LocalFrom '1e3' is no whole number above 0"},
+        {m + "[List]\nParameter = P_A\nColumn = A\nAll = T\nLongest = 0\n",
+         "X01.rpt, line 13: Longest '0' is no whole number above 0"},
+        {m + "[List]\nParameter = P_A\nColumns = A\n",
+         "X01.rpt, line 11: unknown key 'Columns' in [List] (Parameter, Column, All, Longest, LocalFrom)"},
     };
     for (const Case& c : cases) {
         const std::string error = errorOf(c.text);
