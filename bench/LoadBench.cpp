@@ -1,9 +1,9 @@
 // Many clients at once: the Ped03400 report's query run by 1, 4 and 16 clients on the scale
 // database, embedded and on a Firebird server of the benchmark's own (started on 127.0.0.1 with
-// tests/server/firebird-test-server.sh, stopped by its id). Each client is a process of its own, as each user's pedhost is (the client library's locks are
-// the process's, so threads of one process would contend where an office's clients do not), and
-// reads as a report does, through the engine's own reader: on a server, how the rows cross the
-// wire and become values is the product's cost, not a Qt driver's.
+// tests/server/firebird-test-server.sh, stopped by its id). Each client is a process of its own, as each user's pedhost
+// is (the client library's locks are the process's, so threads of one process would contend where an office's clients
+// do not), and reads as a report does, through the engine's own reader: on a server, how the rows cross the wire and
+// become values is the product's cost, not a Qt driver's.
 #include "Connections.h"
 #include "Exceptions.h"
 #include "Params.h"
