@@ -255,13 +255,29 @@ void ClientTextFirst50(benchmark::State& state)
     rawFirst50(state, text);
 }
 
+// The picker's window that the backend makes in idle time once the dialog is on screen.
+void waitForPreparedPicker()
+{
+    if (!waitUntil([] { return environment->Backend().ListDialogs().PreparedPicker() != nullptr; },
+                   "the prepared picker window"))
+        throwDialogFailure();
+}
+
 // From the click on the client button to the picker's window shown and answering a key in its
-// filter (/0), or to its first 50 rows shown (/1).
+// filter (/0), or to its first 50 rows shown (/1); /2 as /0, but the first opening of a window
+// just prepared (never shown before).
 void PickerWindowFirstScreen(benchmark::State& state)
 {
     const bool waitForRows = state.range(0) == 1;
+    const bool firstOpening = state.range(0) == 2;
     try {
         for (auto _ : state) {
+            state.PauseTiming();
+            if (firstOpening)
+                environment->Backend().ListDialogs().DiscardPicker();
+            environment->Backend().ListDialogs().PreparePicker();
+            waitForPreparedPicker();
+            state.ResumeTiming();
             QElapsedTimer clock;
             clock.start();
             double ms = 0;
@@ -336,7 +352,13 @@ void PickerWindowMemory(benchmark::State& state)
 
 BENCHMARK(ClientScanFirst50)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(ClientTextFirst50)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(PickerWindowFirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10)->Arg(0)->Arg(1);
+BENCHMARK(PickerWindowFirstScreen)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2);
 BENCHMARK(PickerWindowMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(WindowStallPickerMarkAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(WindowStallPreview)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -178,6 +178,7 @@ TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
 TDataSet::~TDataSet()
 {
     stopReader();
+    reapReaders(true);
     for (TField* f : defaults_) {
         RemoveField(f);
         delete f;
@@ -321,23 +322,35 @@ AnsiString ServerTimeoutText(int seconds) { return "no answer from the server wi
 
 void TDataSet::stopReader()
 {
-    if (!reader_)
-        return;
-    const std::shared_ptr<TBackgroundRead> read = std::move(reader_);
-    read->stop = true;
-    bool ended = false;
-    {
-        std::unique_lock<std::mutex> lock(read->mutex);
-        if (read->reader)
-            read->reader->Cancel();
-        ended = read->changed.wait_for(lock, kReaderStopWait, [&] { return read->done; });
+    if (reader_) {
+        const std::shared_ptr<TBackgroundRead> read = std::move(reader_);
+        read->stop = true;
+        {
+            std::lock_guard<std::mutex> lock(read->mutex);
+            if (read->reader)
+                read->reader->Cancel();
+        }
+        // Ending a cancelled statement and its attachment takes milliseconds: closing, and the
+        // click that reopens the query, do not wait for it.
+        retired_.push_back(read);
     }
-    // A reader the database holds up (a server that stopped answering) ends on its own later,
-    // with what it shares with us; the window does not wait for it.
-    if (ended)
-        read->thread.join();
-    else
-        read->thread.detach();
+    reapReaders(false);
+}
+
+void TDataSet::reapReaders(bool wait)
+{
+    std::erase_if(retired_, [wait](const std::shared_ptr<TBackgroundRead>& read) {
+        bool ended = false;
+        {
+            std::unique_lock<std::mutex> lock(read->mutex);
+            ended = wait ? read->changed.wait_for(lock, kReaderStopWait, [&] { return read->done; }) : read->done;
+        }
+        if (ended)
+            read->thread.join();
+        else if (wait)
+            read->thread.detach(); // held up by the database (a server that stopped answering): it ends on its own
+        return ended || wait;
+    });
 }
 
 void TDataSet::Close()

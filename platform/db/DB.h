@@ -157,6 +157,9 @@ private:
     // Takes the rows the reader has given, after waiting for wanted of them or for its end.
     void takeArrived(size_t wanted);
     void stopReader();
+    // Joins the cancelled readers that ended; with wait, every one, leaving those still held up
+    // after a while to end on their own.
+    void reapReaders(bool wait);
 
     bool active_ = false;
     bool allFetched_ = false;
@@ -164,6 +167,7 @@ private:
     bool fieldsBound_ = false;
     TPackedRows rows_;
     std::shared_ptr<TBackgroundRead> reader_;
+    std::vector<std::shared_ptr<TBackgroundRead>> retired_; // cancelled, still ending on their threads
     int readerTimeout_ = 0;
     std::vector<TValue> scratch_; // the row being fetched, reused
     size_t current_ = 0;

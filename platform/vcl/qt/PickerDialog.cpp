@@ -46,15 +46,8 @@ QString ChosenText(const QString& title, size_t chosen)
     return QStringLiteral("%1 %2 escolhidos").arg(GroupedNumber(chosen), plural(noun));
 }
 
-TPickerDialog::TPickerDialog(const TPickerRequest& request, QWidget* parent)
-    : TListDialog("PickRows: the picker request", request.Title, request.Rows, true, parent)
+TPickerDialog::TPickerDialog(QWidget* parent) : TListDialog("PickRows: the picker request", true, parent)
 {
-    setWindowTitle(request.Title.empty() ? QStringLiteral("Seleção") : ToQString(request.Title));
-    if (!request.Title.empty())
-        model_->SetKeyHint(ToQString(request.Title));
-    model_->SetMarkedKeys(request.MarkedKeys);
-    view_->setAccessibleName(windowTitle());
-
     auto* markAll = new QPushButton(QStringLiteral("&Marcar todos"));
     auto* unmarkAll = new QPushButton(QStringLiteral("&Desmarcar todos"));
     auto* paste = new QPushButton(QStringLiteral("&Colar códigos"));
@@ -82,14 +75,45 @@ TPickerDialog::TPickerDialog(const TPickerRequest& request, QWidget* parent)
     });
     loader_ = new QTimer(this);
     connect(loader_, &QTimer::timeout, this, &TPickerDialog::loadSlice);
-    loader_->start(kArrivalPollMs); // the first screen is painted, and the first key answered, before the rest is read
     model_->OnMarksChanged = [this] { updateCount(); };
-    model_->OnFailure = [this] { QTimer::singleShot(0, this, &QDialog::reject); };
+    model_->OnFailure = [this] {
+        QTimer::singleShot(0, this, [this, opening = opening_] {
+            if (opening == opening_)
+                reject();
+        });
+    };
+}
+
+TPickerDialog::TPickerDialog(const TPickerRequest& request, QWidget* parent) : TPickerDialog(parent) { Open(request); }
+
+void TPickerDialog::Open(const TPickerRequest& request)
+{
+    ++opening_;
+    loader_->stop();
+    filter_->setText(QString()); // its undo history too
+    status_->clear();
+    attach(request.Title, request.Rows);
+    setWindowTitle(request.Title.empty() ? QStringLiteral("Seleção") : ToQString(request.Title));
+    if (!request.Title.empty())
+        model_->SetKeyHint(ToQString(request.Title));
+    model_->SetMarkedKeys(request.MarkedKeys);
+    view_->setAccessibleName(windowTitle());
+    loader_->start(kArrivalPollMs); // the first screen is painted, and the first key answered, before the rest is read
     updateCount();
     updateFilterStatus();
-    if (proxy_->rowCount() > 0)
-        view_->selectRow(0);
+    selectFirst();
     view_->setFocus();
+    setResult(0);
+}
+
+void TPickerDialog::Release()
+{
+    ++opening_;
+    loader_->stop();
+    filter_->setText(QString());
+    detach();
+    status_->clear();
+    count_->clear();
 }
 
 std::vector<size_t> TPickerDialog::MarkedRows()

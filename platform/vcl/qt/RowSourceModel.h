@@ -34,10 +34,19 @@ class TRowSourceModel : public QAbstractTableModel {
 public:
     static constexpr size_t kBatch = 200;
 
-    // Reads what the source holds already and a first batch; a failure of the source is kept
-    // (Failure) and ends the reading. With matchKeys the filter also looks at each row's key
-    // (a picker's hidden code); a search list keys its rows by number, which nobody types.
-    TRowSourceModel(TRowSource& source, bool checkable, QObject* parent = nullptr, bool matchKeys = false);
+    // Attaches source (see Attach). With matchKeys the filter also looks at each row's key (a
+    // picker's hidden code); a search list keys its rows by number, which nobody types.
+    TRowSourceModel(TRowSource* source, bool checkable, QObject* parent = nullptr, bool matchKeys = false);
+    TRowSourceModel(TRowSource& source, bool checkable, QObject* parent = nullptr, bool matchKeys = false)
+        : TRowSourceModel(&source, checkable, parent, matchKeys)
+    {
+    }
+
+    // Shows the rows of source instead, none marked: reads what the source holds already and a
+    // first batch; a failure of the source is kept (Failure) and ends the reading. Null leaves
+    // the model empty, holding nothing of the rows it showed.
+    void Attach(TRowSource* source);
+    bool Attached() const { return source_ != nullptr; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -106,7 +115,7 @@ private:
     void dropUnknownMarks();
     void keepFailure() const;
 
-    TRowSource& source_;
+    TRowSource* source_ = nullptr;
     bool checkable_;
     bool matchKeys_;
     QStringList titles_;
