@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -36,6 +37,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -255,11 +257,14 @@ void ClientTextFirst50(benchmark::State& state)
     rawFirst50(state, text);
 }
 
-// The picker's window that the backend makes in idle time once the dialog is on screen.
-void waitForPreparedPicker()
+// The idle time after the picker closed, as the user's next click has it: the picker's window
+// made ready, and the cancelled read of the former opening ended on its thread.
+void waitForIdleWork()
 {
-    if (!waitUntil([] { return environment->Backend().ListDialogs().PreparedPicker() != nullptr; },
-                   "the prepared picker window"))
+    TDataSet& clients = *environment->control<TADOIBQuery>("qryCliente")->Query();
+    if (!waitUntil(
+            [&] { return environment->Backend().ListDialogs().PreparedPicker() != nullptr && !clients.ReadsEnding(); },
+            "the prepared picker window"))
         throwDialogFailure();
 }
 
@@ -276,7 +281,7 @@ void PickerWindowFirstScreen(benchmark::State& state)
             if (firstOpening)
                 environment->Backend().ListDialogs().DiscardPicker();
             environment->Backend().ListDialogs().PreparePicker();
-            waitForPreparedPicker();
+            waitForIdleWork();
             state.ResumeTiming();
             QElapsedTimer clock;
             clock.start();
@@ -304,21 +309,39 @@ void PickerWindowFirstScreen(benchmark::State& state)
     }
 }
 
+// What the process holds: resident memory, the allocator's blocks in use, threads and open files.
+struct TProcessFigures {
+    double ResidentMiB = 0, HeapMiB = 0;
+    int Threads = 0, Files = 0;
+    static TProcessFigures Now()
+    {
+        TProcessFigures f;
+        f.ResidentMiB = ::ResidentMiB();
+        const struct mallinfo2 heap = ::mallinfo2();
+        f.HeapMiB = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+        f.Threads = QDir(QStringLiteral("/proc/self/task")).count() - 2;
+        f.Files = QDir(QStringLiteral("/proc/self/fd")).count() - 2;
+        return f;
+    }
+};
+
 // What the window's picker holds for every client (the data set's rows and the window's model),
 // as a multiple of the values' bytes: with every row read, and after the filter "a".
 void PickerWindowMemory(benchmark::State& state)
 {
     try {
-        double whole = 0, filtered = 0, data = 0;
+        double whole = 0, filtered = 0, data = 0, heapWhole = 0, heapFiltered = 0, rows = 0;
         for (auto _ : state) {
             environment->control<TADOIBQuery>("qryCliente")->Close(); // the rows a former opening holds
             const double before = SettledResidentMiB();
+            const double heapBefore = TProcessFigures::Now().HeapMiB;
             environment->Backend().OnDialogShown = [&](QDialog& dialog) {
                 auto& picker = dynamic_cast<TPickerDialog&>(dialog);
                 if (!waitUntil([&] { return picker.Model()->AllFetched(); }, "the picker's rows"))
                     return picker.reject();
                 settle();
                 whole = ResidentMiB() - before;
+                heapWhole = TProcessFigures::Now().HeapMiB - heapBefore;
                 QTest::keyClick(picker.FilterEdit(), Qt::Key_A);
                 // The filter goes over the rows in slices between keys: done when the count stays put.
                 int last = -1, same = 0;
@@ -332,7 +355,10 @@ void PickerWindowMemory(benchmark::State& state)
                     },
                     "the filter");
                 filtered = ResidentMiB() - before;
-                data = ValueMiB(*environment->control<TADOIBQuery>("qryCliente")->Query());
+                heapFiltered = TProcessFigures::Now().HeapMiB - heapBefore;
+                TDataSet& clients = *environment->control<TADOIBQuery>("qryCliente")->Query();
+                data = ValueMiB(clients);
+                rows = static_cast<double>(clients.HeldBytes()) / (1024.0 * 1024.0);
                 picker.reject();
             };
             User::Click(environment->control<TControl>("btnCliente"));
@@ -344,6 +370,53 @@ void PickerWindowMemory(benchmark::State& state)
         state.counters["data_MiB"] = data;
         state.counters["held_x_values"] = whole / data;
         state.counters["held_after_filter_x_values"] = filtered / data;
+        // The same in the allocator's blocks in use (what was freed but kept aside), and the data set's rows alone.
+        state.counters["heap_x_values"] = heapWhole / data;
+        state.counters["heap_after_filter_x_values"] = heapFiltered / data;
+        state.counters["rows_x_values"] = rows / data;
+    } catch (const std::exception& e) {
+        environment->Backend().OnDialogShown = nullptr;
+        state.SkipWithError(e.what());
+    }
+}
+
+// The picker opened and closed range(1) times over every client: /0 closed at its first key (its
+// read cancelled), /1 closed once every row was read. The counters are the growth from the end of
+// the first rounds (the caches filled) to the end of the last: resident memory, the allocator's
+// blocks in use (a leak grows both), threads and open files.
+void PickerWindowRounds(benchmark::State& state)
+{
+    const bool readAll = state.range(0) == 1;
+    const int rounds = static_cast<int>(state.range(1));
+    constexpr int kWarmUp = 5;
+    try {
+        TProcessFigures start, end;
+        for (auto _ : state) {
+            for (int round = 0; round < rounds; ++round) {
+                if (round == kWarmUp)
+                    start = TProcessFigures::Now();
+                environment->Backend().OnDialogShown = [&](QDialog& dialog) {
+                    auto& picker = dynamic_cast<TPickerDialog&>(dialog);
+                    if (readAll && !waitUntil([&] { return picker.Model()->AllFetched(); }, "the picker's rows"))
+                        return picker.reject();
+                    QTest::keyClick(picker.FilterEdit(), Qt::Key_9);
+                    picker.reject();
+                };
+                User::Click(environment->control<TControl>("btnCliente"));
+                environment->Backend().OnDialogShown = nullptr;
+                throwDialogFailure();
+                settle();
+            }
+            end = TProcessFigures::Now(); // the last opening's rows held, as the first rounds' were
+            environment->control<TADOIBQuery>("qryCliente")->Close();
+            settle();
+        }
+        state.counters["rounds"] = rounds;
+        state.counters["rss_start_MiB"] = start.ResidentMiB;
+        state.counters["rss_growth_MiB"] = end.ResidentMiB - start.ResidentMiB;
+        state.counters["heap_growth_MiB"] = end.HeapMiB - start.HeapMiB;
+        state.counters["thread_growth"] = end.Threads - start.Threads;
+        state.counters["file_growth"] = end.Files - start.Files;
     } catch (const std::exception& e) {
         environment->Backend().OnDialogShown = nullptr;
         state.SkipWithError(e.what());
@@ -360,6 +433,7 @@ BENCHMARK(PickerWindowFirstScreen)
     ->Arg(1)
     ->Arg(2);
 BENCHMARK(PickerWindowMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PickerWindowRounds)->Unit(benchmark::kMillisecond)->Iterations(1)->Args({0, 200})->Args({1, 60});
 BENCHMARK(WindowStallPickerMarkAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(WindowStallPreview)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(WindowStallSavePdf)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -41,6 +41,8 @@ namespace {
 constexpr size_t kWaitBatch = 4096;
 // How long closing waits for a cancelled reader before leaving it to end on its own.
 constexpr auto kReaderStopWait = std::chrono::milliseconds(500);
+// Cancelled readers left to end on their own at once.
+constexpr size_t kMostRetiredReaders = 2;
 } // namespace
 
 // On the reader's thread.
@@ -256,6 +258,14 @@ bool TDataSet::Arriving() const
     return !reader_->rows.Empty() || (!reader_->done && !reader_->Silent());
 }
 
+bool TDataSet::ReadsEnding() const
+{
+    return std::any_of(retired_.begin(), retired_.end(), [](const std::shared_ptr<TBackgroundRead>& read) {
+        std::lock_guard<std::mutex> lock(read->mutex);
+        return !read->done;
+    });
+}
+
 size_t TDataSet::ReadyRows() const
 {
     if (!reader_)
@@ -335,6 +345,15 @@ void TDataSet::stopReader()
         retired_.push_back(read);
     }
     reapReaders(false);
+    // Reopened faster than they end (a script, a key held down): a few end on their own, older
+    // ones are waited for, so that threads and attachments stay few.
+    while (retired_.size() > kMostRetiredReaders) {
+        std::vector<std::shared_ptr<TBackgroundRead>> oldest{retired_.front()};
+        retired_.erase(retired_.begin());
+        std::swap(oldest, retired_);
+        reapReaders(true);
+        std::swap(oldest, retired_);
+    }
 }
 
 void TDataSet::reapReaders(bool wait)

@@ -97,6 +97,9 @@ public:
     // Rows are still on their way from the reader: false too once it has been silent past its
     // limit (SetReaderTimeout), and the next row asked for then fails with ServerTimeoutText.
     bool Arriving() const;
+    // Reads of former openings, cancelled by Close, are still ending on their threads (closing
+    // does not wait for them).
+    bool ReadsEnding() const;
     // The rows had without waiting: those fetched and those arrived.
     size_t ReadyRows() const;
     // Closing cancels a reader under way and returns once it has ended, or after half a second
