@@ -321,6 +321,7 @@ void TDataSet::takeArrived(size_t wanted)
         read.thread.join();
         reader_.reset();
         allFetched_ = true;
+        rows_.Trim();
         if (rows_.Empty())
             eof_ = true;
         if (failure)
@@ -400,9 +401,10 @@ bool TDataSet::fetchRows(size_t count)
             continue;
         }
         scratch_.clear();
-        if (!FetchRow(scratch_))
+        if (!FetchRow(scratch_)) {
             allFetched_ = true;
-        else
+            rows_.Trim();
+        } else
             rows_.Add(scratch_, columns_.size());
     }
     return rows_.Size() > before;

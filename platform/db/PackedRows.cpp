@@ -5,16 +5,17 @@
 
 namespace {
 
-// Most texts are short: their length takes one byte (kShortText) instead of four.
-enum : char { kNull, kText, kInteger, kFloat, kDate, kShortText };
+// Each value starts with one byte: most texts are short, and that byte is their length (up to
+// kLongestShortText); above it, the kind of any other value.
+constexpr unsigned char kLongestShortText = 250;
+enum : unsigned char { kNull = 251, kText, kInteger, kFloat, kDate };
 constexpr size_t kBlockSize = 256 * 1024;
 constexpr size_t kFirstBlockSize = 4 * 1024;
-constexpr size_t kLongestShortText = 255;
 
 size_t packedSize(const TValue& v)
 {
     if (const auto* text = std::get_if<AnsiString>(&v))
-        return 1 + (text->size() <= kLongestShortText ? 1 : 4) + text->size();
+        return 1 + (text->size() <= kLongestShortText ? 0 : 4) + text->size();
     return std::holds_alternative<std::monostate>(v) ? 1 : 1 + 8;
 }
 
@@ -35,9 +36,11 @@ template <typename T> T get(const char*& at)
 // Past the packed value at "at".
 const char* skip(const char* at)
 {
-    switch (*at++) {
+    const auto kind = static_cast<unsigned char>(*at++);
+    if (kind <= kLongestShortText)
+        return at + kind;
+    switch (kind) {
     case kText: return at + 4 + get<uint32_t>(at);
-    case kShortText: return at + 1 + static_cast<unsigned char>(*at);
     case kNull: return at;
     default: return at + 8;
     }
@@ -56,25 +59,24 @@ void TPackedRows::Add(std::vector<TValue>& row, size_t columns)
     for (const TValue& v : row) {
         if (const auto* text = std::get_if<AnsiString>(&v)) {
             if (text->size() <= kLongestShortText) {
-                *at++ = kShortText;
                 *at++ = static_cast<char>(static_cast<unsigned char>(text->size()));
             } else {
-                *at++ = kText;
+                *at++ = static_cast<char>(kText);
                 at = put(at, static_cast<uint32_t>(text->size()));
             }
             std::memcpy(at, text->data(), text->size());
             at += text->size();
         } else if (const auto* i = std::get_if<long long>(&v)) {
-            *at++ = kInteger;
+            *at++ = static_cast<char>(kInteger);
             at = put(at, *i);
         } else if (const auto* d = std::get_if<double>(&v)) {
-            *at++ = kFloat;
+            *at++ = static_cast<char>(kFloat);
             at = put(at, *d);
         } else if (const auto* t = std::get_if<TDateTime>(&v)) {
-            *at++ = kDate;
+            *at++ = static_cast<char>(kDate);
             at = put(at, t->Value);
         } else {
-            *at++ = kNull;
+            *at++ = static_cast<char>(kNull);
         }
     }
     blockUsed_ += size;
@@ -102,13 +104,12 @@ TValue TPackedRows::Value(size_t row, size_t column, size_t columns) const
     const char* at = rowStart_[row];
     for (size_t c = 0; c < column; ++c)
         at = skip(at);
-    switch (*at++) {
+    const auto kind = static_cast<unsigned char>(*at++);
+    if (kind <= kLongestShortText)
+        return AnsiString(at, kind);
+    switch (kind) {
     case kText: {
         const uint32_t size = get<uint32_t>(at);
-        return AnsiString(at, size);
-    }
-    case kShortText: {
-        const auto size = static_cast<unsigned char>(*at++);
         return AnsiString(at, size);
     }
     case kInteger: return get<long long>(at);
@@ -131,6 +132,8 @@ void TPackedRows::Append(const TPackedRows& other, size_t columns)
         rowStart_.push_back(start);
     }
 }
+
+void TPackedRows::Trim() { rowStart_.shrink_to_fit(); }
 
 void TPackedRows::DropFirst()
 {

@@ -1,7 +1,7 @@
 #pragma once
-// Rows kept packed into blocks of bytes: each value one after another (a type byte, then a text's
-// length and bytes, or 8 bytes of number), a row never spanning two blocks. A row costs its
-// values' bytes and a few more, not a vector of variants with a heap block per text.
+// Rows kept packed into blocks of bytes: each value one after another (a short text's length
+// and its bytes; or a kind byte, then a long text's length and bytes, or 8 bytes of number), a row never spanning two
+// blocks. A row costs its values' bytes and a few more, not a vector of variants with a heap block per text.
 #include "Params.h"
 
 #include <memory>
@@ -19,6 +19,8 @@ public:
     void Append(const TPackedRows& other, size_t columns);
     void DropFirst();
     void Clear();
+    // No more rows come: gives back what the growing of the row index kept aside.
+    void Trim();
     // Empties it but keeps its first block for the rows to come.
     void Reset();
     // The bytes the rows take.

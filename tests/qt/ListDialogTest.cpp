@@ -329,4 +329,32 @@ TEST_F(QtBackendTest, AFailureInOneOpeningOfTheKeptPickerLeavesTheNextOpen)
     EXPECT_EQ(backend->ListDialogs().PickRows({"Cliente", &rows, {}, ""}), (Rows{0}));
 }
 
+// The list holds records for the rows the user scrolled through, not for every row read: the
+// view gets them a thousand at a time as it reaches the end of those it has.
+TEST_F(QtBackendTest, ThePickersListGetsItsRowsAsItScrollsWhileMarkingAndFilteringCoverEveryRow)
+{
+    TTestRows rows(kLarge);
+    TPickerDialog picker({"Cliente", &rows, {}, ""});
+    picker.Model()->FetchAll();
+    QAbstractItemModel* shown = picker.View()->model();
+    EXPECT_EQ(picker.VisibleRows(), static_cast<int>(kLarge));
+    EXPECT_EQ(shown->rowCount(), 1000);
+    EXPECT_EQ(picker.View()->verticalHeader()->count(), 1000);
+    ASSERT_TRUE(shown->canFetchMore({}));
+    shown->fetchMore({}); // what the view asks once its last row is on screen
+    EXPECT_EQ(shown->rowCount(), 2000);
+    picker.View()->setCurrentIndex(shown->index(1999, 1));
+    picker.ToggleCurrent();
+    EXPECT_EQ(picker.MarkedRows(), (Rows{1999}));
+
+    picker.SetFilter(QStringLiteral("k0")); // every row: the view starts again from its first rows
+    QTRY_VERIFY(picker.VisibleRows() == static_cast<int>(kLarge));
+    EXPECT_EQ(shown->rowCount(), 1000);
+    picker.MarkAll(true); // every row the filter shows, not only those the view has
+    EXPECT_EQ(picker.MarkedRows().size(), kLarge);
+    picker.SetFilter(QStringLiteral("k0999"));
+    QTRY_COMPARE(shown->rowCount(), 10);
+    EXPECT_FALSE(shown->canFetchMore({}));
+}
+
 } // namespace

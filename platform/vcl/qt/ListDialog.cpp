@@ -162,7 +162,7 @@ void TListDialog::sizeColumnsFromSample()
 
 void TListDialog::SetFilter(const QString& text) { filter_->setText(text); }
 
-int TListDialog::VisibleRows() const { return proxy_->rowCount(); }
+int TListDialog::VisibleRows() const { return static_cast<int>(proxy_->ShownRows()); }
 
 std::exception_ptr TListDialog::Failure() const { return model_->Failure(); }
 

@@ -19,6 +19,9 @@ namespace {
 // Small enough for a key pressed meanwhile to wait no longer than a frame or two.
 constexpr size_t kLoadSlice = 1000;
 
+// Rows the list gets at a time as the user scrolls: many screens, few bytes.
+constexpr size_t kExposeStep = 1000;
+
 // How often to look for rows that a reader of their own is still bringing.
 constexpr int kArrivalPollMs = 15;
 
@@ -60,6 +63,7 @@ TPickerDialog::TPickerDialog(QWidget* parent) : TListDialog("PickRows: the picke
     actions_->addStretch(1);
     actions_->addWidget(count_);
     resize(620, 460);
+    proxy_->ExposeInSteps(kExposeStep);
 
     connect(markAll, &QPushButton::clicked, this, [this] { MarkAll(true); });
     connect(unmarkAll, &QPushButton::clicked, this, [this] { MarkAll(false); });
@@ -196,9 +200,9 @@ void TPickerDialog::MarkAll(bool marked)
         QApplication::restoreOverrideCursor();
     }
     std::vector<int> rows;
-    rows.reserve(static_cast<size_t>(proxy_->rowCount()));
-    for (int r = 0; r < proxy_->rowCount(); ++r)
-        rows.push_back(proxy_->mapToSource(proxy_->index(r, 0)).row());
+    rows.reserve(proxy_->ShownRows());
+    for (size_t r = 0; r < proxy_->ShownRows(); ++r)
+        rows.push_back(proxy_->ShownSourceRow(r));
     model_->MarkRows(rows, marked);
     status_->clear();
 }

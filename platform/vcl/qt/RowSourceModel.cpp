@@ -439,6 +439,7 @@ void TRowFilterProxy::setSourceModel(QAbstractItemModel* model)
         allShown_ = true;
         allCount_ = static_cast<size_t>(rows()->rowCount());
         nextRow_ = allCount_;
+        exposed_ = exposeStep_;
         endResetModel();
     });
     connect(model, &QAbstractItemModel::dataChanged, this,
@@ -454,11 +455,54 @@ void TRowFilterProxy::rowsArrived(int first, int last)
 {
     if (!allShown_ || !order_.empty())
         return;
-    beginInsertRows({}, static_cast<int>(allCount_), last);
+    const size_t before = viewRows(allCount_, exposed_);
+    const size_t after = viewRows(static_cast<size_t>(last) + 1, exposed_);
+    if (after > before)
+        beginInsertRows({}, static_cast<int>(before), static_cast<int>(after) - 1);
     allCount_ = static_cast<size_t>(last) + 1;
     nextRow_ = allCount_;
-    endInsertRows();
+    if (after > before)
+        endInsertRows();
     (void)first;
+}
+
+void TRowFilterProxy::ExposeInSteps(size_t step)
+{
+    beginResetModel();
+    exposeStep_ = step;
+    exposed_ = step;
+    endResetModel();
+}
+
+void TRowFilterProxy::expose(size_t exposed)
+{
+    const size_t before = viewRows(ShownRows(), exposed_);
+    const size_t after = viewRows(ShownRows(), exposed);
+    if (after > before)
+        beginInsertRows({}, static_cast<int>(before), static_cast<int>(after) - 1);
+    exposed_ = exposed;
+    if (after > before)
+        endInsertRows();
+}
+
+bool TRowFilterProxy::canFetchMore(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !sourceModel())
+        return false;
+    return (exposeStep_ && ShownRows() > exposed_) || sourceModel()->canFetchMore({});
+}
+
+void TRowFilterProxy::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !sourceModel())
+        return;
+    if (exposeStep_ && ShownRows() > exposed_) {
+        expose(exposed_ + exposeStep_);
+        return;
+    }
+    if (exposeStep_)
+        exposed_ = ShownRows() + exposeStep_; // the rows read now join the view as they come
+    sourceModel()->fetchMore({});
 }
 
 void TRowFilterProxy::SetFilterText(const QString& text)
@@ -481,6 +525,7 @@ void TRowFilterProxy::restart(bool narrowing)
     }
     nextCandidate_ = 0;
     shown_.clear();
+    exposed_ = exposeStep_;
     allShown_ = filter_.Empty();
     if (allShown_) {
         candidates_.clear();
@@ -524,10 +569,13 @@ void TRowFilterProxy::show(const std::vector<int>& rows)
 {
     if (rows.empty())
         return;
-    const int at = static_cast<int>(shown_.size());
-    beginInsertRows({}, at, at + static_cast<int>(rows.size()) - 1);
+    const size_t before = viewRows(shown_.size(), exposed_);
+    const size_t after = viewRows(shown_.size() + rows.size(), exposed_);
+    if (after > before)
+        beginInsertRows({}, static_cast<int>(before), static_cast<int>(after) - 1);
     shown_.insert(shown_.end(), rows.begin(), rows.end());
-    endInsertRows();
+    if (after > before)
+        endInsertRows();
 }
 
 void TRowFilterProxy::SortBy(int column, Qt::SortOrder order)
@@ -579,7 +627,7 @@ QModelIndex TRowFilterProxy::parent(const QModelIndex&) const { return {}; }
 
 int TRowFilterProxy::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(allShown_ ? allCount_ : shown_.size());
+    return parent.isValid() ? 0 : static_cast<int>(viewRows(ShownRows(), exposed_));
 }
 
 int TRowFilterProxy::columnCount(const QModelIndex& parent) const

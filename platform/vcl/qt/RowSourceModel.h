@@ -10,6 +10,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <set>
@@ -147,6 +148,14 @@ public:
     void SortBy(int column, Qt::SortOrder order);
     int SortColumn() const { return sortColumn_; }
     Qt::SortOrder SortOrder() const { return sortOrder_; }
+    // The view gets the shown rows step rows at a time, as it scrolls to the end of those it has
+    // (canFetchMore, fetchMore): its per-row records grow with what the user scrolled through,
+    // not with every row read. 0 (the default): every shown row at once.
+    void ExposeInSteps(size_t step);
+    // The rows the filter shows; rowCount is those of them the view has.
+    size_t ShownRows() const { return allShown_ ? allCount_ : shown_.size(); }
+    // The source row of a shown row, counted from 0 in the shown order.
+    int ShownSourceRow(size_t i) const { return shownRow(i); }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -155,9 +164,14 @@ public:
     QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
     QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 private:
     TRowSourceModel* rows() const { return static_cast<TRowSourceModel*>(sourceModel()); }
+    // The view's rows once shown grows to shown (and the cap to exposed).
+    size_t viewRows(size_t shown, size_t exposed) const { return exposeStep_ ? std::min(shown, exposed) : shown; }
+    void expose(size_t exposed);
     void rowsArrived(int first, int last);
     void restart(bool narrowing);
     void show(const std::vector<int>& rows);
@@ -177,4 +191,6 @@ private:
     std::vector<int> order_; // the sorted order; empty for the source's
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    size_t exposeStep_ = 0;
+    size_t exposed_ = 0; // with a step: the view has the first exposed_ shown rows at most
 };
