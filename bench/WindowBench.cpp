@@ -333,6 +333,7 @@ void PickerWindowMemory(benchmark::State& state)
         double whole = 0, filtered = 0, data = 0, heapWhole = 0, heapFiltered = 0, rows = 0;
         for (auto _ : state) {
             environment->control<TADOIBQuery>("qryCliente")->Close(); // the rows a former opening holds
+            waitForIdleWork();
             const double before = SettledResidentMiB();
             const double heapBefore = TProcessFigures::Now().HeapMiB;
             environment->Backend().OnDialogShown = [&](QDialog& dialog) {

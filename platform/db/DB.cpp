@@ -295,9 +295,8 @@ void TDataSet::takeArrived(size_t wanted)
             columns_ = read.columns;
             bind = true;
         }
-        // Copied, not moved: the reader goes on filling the block it has.
-        rows_.Append(read.rows, read.columns.size());
-        read.rows.Reset();
+        // Its full blocks change hands, not copied: nothing of them is freed, or kept, twice.
+        rows_.Take(read.rows, read.columns.size());
         ended = read.done;
         failure = read.failure;
     }
@@ -321,7 +320,6 @@ void TDataSet::takeArrived(size_t wanted)
         read.thread.join();
         reader_.reset();
         allFetched_ = true;
-        rows_.Trim();
         if (rows_.Empty())
             eof_ = true;
         if (failure)
@@ -401,10 +399,9 @@ bool TDataSet::fetchRows(size_t count)
             continue;
         }
         scratch_.clear();
-        if (!FetchRow(scratch_)) {
+        if (!FetchRow(scratch_))
             allFetched_ = true;
-            rows_.Trim();
-        } else
+        else
             rows_.Add(scratch_, columns_.size());
     }
     return rows_.Size() > before;

@@ -133,14 +133,50 @@ void TPackedRows::Append(const TPackedRows& other, size_t columns)
     }
 }
 
-void TPackedRows::Trim() { rowStart_.shrink_to_fit(); }
+void TPackedRows::Take(TPackedRows& other, size_t columns)
+{
+    if (other.blocks_.empty())
+        return;
+    const char* const filling = other.blocks_.back().get();
+    const char* const fillingEnd = filling + other.blockSizes_.back();
+    size_t moved = other.rowStart_.size(); // the rows in the full blocks, which come first
+    while (moved > 0 && other.rowStart_[moved - 1] >= filling && other.rowStart_[moved - 1] < fillingEnd)
+        --moved;
+    if (moved > 0) {
+        if (blocks_.empty())
+            reserve(0); // a block of its own to write in, kept last
+        const size_t full = other.blocks_.size() - 1;
+        blocks_.insert(blocks_.end() - 1, std::make_move_iterator(other.blocks_.begin()),
+                       std::make_move_iterator(other.blocks_.begin() + static_cast<std::ptrdiff_t>(full)));
+        blockSizes_.insert(blockSizes_.end() - 1, other.blockSizes_.begin(),
+                           other.blockSizes_.begin() + static_cast<std::ptrdiff_t>(full));
+        other.blocks_.erase(other.blocks_.begin(), other.blocks_.begin() + static_cast<std::ptrdiff_t>(full));
+        other.blockSizes_.erase(other.blockSizes_.begin(),
+                                other.blockSizes_.begin() + static_cast<std::ptrdiff_t>(full));
+        rowStart_.insert(rowStart_.end(), other.rowStart_.begin(),
+                         other.rowStart_.begin() + static_cast<std::ptrdiff_t>(moved));
+    }
+    for (size_t r = moved; r < other.rowStart_.size(); ++r) {
+        const char* const row = other.rowStart_[r];
+        const char* end = row;
+        for (size_t c = 0; c < columns; ++c)
+            end = skip(end);
+        const auto size = static_cast<size_t>(end - row);
+        char* const start = reserve(size);
+        std::memcpy(start, row, size);
+        blockUsed_ += size;
+        rowStart_.push_back(start);
+    }
+    other.rowStart_.clear();
+    other.blockUsed_ = 0;
+}
 
 void TPackedRows::DropFirst()
 {
     if (rowStart_.size() <= 1)
         Clear();
     else
-        rowStart_.erase(rowStart_.begin());
+        rowStart_.pop_front();
 }
 
 void TPackedRows::Clear()
@@ -149,8 +185,7 @@ void TPackedRows::Clear()
     blocks_.shrink_to_fit();
     blockSizes_.clear();
     blockUsed_ = 0;
-    rowStart_.clear();
-    rowStart_.shrink_to_fit();
+    std::deque<const char*>().swap(rowStart_);
 }
 
 void TPackedRows::Reset()
@@ -165,7 +200,7 @@ void TPackedRows::Reset()
 
 size_t TPackedRows::HeldBytes() const
 {
-    size_t bytes = rowStart_.capacity() * sizeof(const char*);
+    size_t bytes = rowStart_.size() * sizeof(const char*);
     for (size_t size : blockSizes_)
         bytes += size;
     return bytes;

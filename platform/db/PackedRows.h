@@ -4,6 +4,7 @@
 // blocks. A row costs its values' bytes and a few more, not a vector of variants with a heap block per text.
 #include "Params.h"
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -17,10 +18,11 @@ public:
     TValue Value(size_t row, size_t column, size_t columns) const;
     // Copies every row of other (of columns values each) to the end.
     void Append(const TPackedRows& other, size_t columns);
+    // Moves every row of other to the end, leaving it empty: its full blocks change hands, the
+    // rows of the block it is filling are copied, and it goes on filling that block from its start.
+    void Take(TPackedRows& other, size_t columns);
     void DropFirst();
     void Clear();
-    // No more rows come: gives back what the growing of the row index kept aside.
-    void Trim();
     // Empties it but keeps its first block for the rows to come.
     void Reset();
     // The bytes the rows take.
@@ -32,5 +34,6 @@ private:
     std::vector<std::unique_ptr<char[]>> blocks_;
     std::vector<size_t> blockSizes_;
     size_t blockUsed_ = 0;
-    std::vector<const char*> rowStart_;
+    // In chunks, never moved as it grows: no copy of the index, nor the holes its growing left.
+    std::deque<const char*> rowStart_;
 };

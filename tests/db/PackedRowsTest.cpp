@@ -63,4 +63,33 @@ TEST(PackedRows, ARowIsKeptWithExactlyItsColumnsAndAppendedOrDroppedWhole)
     EXPECT_EQ(more.Value(0, 0, 3), TValue(AnsiString("a")));
 }
 
+TEST(PackedRows, TakingRowsMovesTheFullBlocksAndLeavesTheOtherFillingItsOwn)
+{
+    const std::vector<TValue> values = everyKind();
+    const size_t columns = values.size();
+    TPackedRows kept, arriving;
+    long long next = 0;
+    auto arrive = [&](int count) {
+        for (int r = 0; r < count; ++r) {
+            std::vector<TValue> row = values;
+            row[7] = next++;
+            arriving.Add(row, columns);
+        }
+    };
+    arrive(1);
+    kept.Take(arriving, columns); // only the block being filled: copied
+    arrive(25);                   // several blocks
+    kept.Take(arriving, columns);
+    EXPECT_TRUE(arriving.Empty());
+    arrive(3); // written again from the start of the block it kept
+    kept.Take(arriving, columns);
+    kept.Take(arriving, columns); // nothing to take
+    ASSERT_EQ(kept.Size(), 29u);
+    for (size_t r = 0; r < kept.Size(); ++r) {
+        EXPECT_EQ(kept.Value(r, 7, columns), TValue(static_cast<long long>(r)));
+        EXPECT_EQ(kept.Value(r, 6, columns), values[6]) << "row " << r;
+        EXPECT_EQ(kept.Value(r, 11, columns), values[11]) << "row " << r;
+    }
+}
+
 } // namespace
