@@ -326,55 +326,74 @@ struct TProcessFigures {
 };
 
 // What the window's picker holds for every client (the data set's rows and the window's model),
-// as a multiple of the values' bytes: with every row read, and after the filter "a".
+// in MiB: with every row read, and after the filter "a"; the resident memory and the allocator's
+// blocks in use (the difference: what was freed but kept aside, and the database engine's own).
+struct TPickerMemory {
+    double Whole = 0, Filtered = 0, HeapWhole = 0, HeapFiltered = 0, Rows = 0, Data = 0;
+};
+
+TPickerMemory measurePickerMemory()
+{
+    TPickerMemory held;
+    environment->control<TADOIBQuery>("qryCliente")->Close(); // the rows a former opening holds
+    waitForIdleWork();
+    const double before = SettledResidentMiB();
+    const double heapBefore = TProcessFigures::Now().HeapMiB;
+    environment->Backend().OnDialogShown = [&](QDialog& dialog) {
+        auto& picker = dynamic_cast<TPickerDialog&>(dialog);
+        if (!waitUntil([&] { return picker.Model()->AllFetched(); }, "the picker's rows"))
+            return picker.reject();
+        settle();
+        held.Whole = ResidentMiB() - before;
+        held.HeapWhole = TProcessFigures::Now().HeapMiB - heapBefore;
+        QTest::keyClick(picker.FilterEdit(), Qt::Key_A);
+        // The filter goes over the rows in slices between keys: done when the count stays put.
+        int last = -1, same = 0;
+        waitUntil(
+            [&] {
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+                const int now = picker.VisibleRows();
+                same = now == last ? same + 1 : 0;
+                last = now;
+                return same >= 20;
+            },
+            "the filter");
+        held.Filtered = ResidentMiB() - before;
+        held.HeapFiltered = TProcessFigures::Now().HeapMiB - heapBefore;
+        TDataSet& clients = *environment->control<TADOIBQuery>("qryCliente")->Query();
+        held.Data = ValueMiB(clients);
+        held.Rows = static_cast<double>(clients.HeldBytes()) / (1024.0 * 1024.0);
+        picker.reject();
+    };
+    User::Click(environment->control<TControl>("btnCliente"));
+    environment->Backend().OnDialogShown = nullptr;
+    throwDialogFailure();
+    if (held.Data <= 0)
+        throw std::runtime_error("the picker held no values");
+    return held;
+}
+
+// As a multiple of the values' bytes. The first opening follows a read that was cancelled (the
+// benchmarks before it close the picker at once), so its reader attaches to the database anew and
+// the engine's memory for that attachment counts too; the second follows a read that ended, whose
+// attachment its reader takes again ("reused_connection").
 void PickerWindowMemory(benchmark::State& state)
 {
     try {
-        double whole = 0, filtered = 0, data = 0, heapWhole = 0, heapFiltered = 0, rows = 0;
+        TPickerMemory first, again;
         for (auto _ : state) {
-            environment->control<TADOIBQuery>("qryCliente")->Close(); // the rows a former opening holds
-            waitForIdleWork();
-            const double before = SettledResidentMiB();
-            const double heapBefore = TProcessFigures::Now().HeapMiB;
-            environment->Backend().OnDialogShown = [&](QDialog& dialog) {
-                auto& picker = dynamic_cast<TPickerDialog&>(dialog);
-                if (!waitUntil([&] { return picker.Model()->AllFetched(); }, "the picker's rows"))
-                    return picker.reject();
-                settle();
-                whole = ResidentMiB() - before;
-                heapWhole = TProcessFigures::Now().HeapMiB - heapBefore;
-                QTest::keyClick(picker.FilterEdit(), Qt::Key_A);
-                // The filter goes over the rows in slices between keys: done when the count stays put.
-                int last = -1, same = 0;
-                waitUntil(
-                    [&] {
-                        QApplication::processEvents(QEventLoop::AllEvents, 20);
-                        const int now = picker.VisibleRows();
-                        same = now == last ? same + 1 : 0;
-                        last = now;
-                        return same >= 20;
-                    },
-                    "the filter");
-                filtered = ResidentMiB() - before;
-                heapFiltered = TProcessFigures::Now().HeapMiB - heapBefore;
-                TDataSet& clients = *environment->control<TADOIBQuery>("qryCliente")->Query();
-                data = ValueMiB(clients);
-                rows = static_cast<double>(clients.HeldBytes()) / (1024.0 * 1024.0);
-                picker.reject();
-            };
-            User::Click(environment->control<TControl>("btnCliente"));
-            environment->Backend().OnDialogShown = nullptr;
-            throwDialogFailure();
+            first = measurePickerMemory();
+            again = measurePickerMemory();
         }
-        if (data <= 0)
-            throw std::runtime_error("the picker held no values");
+        const double data = first.Data;
         state.counters["data_MiB"] = data;
-        state.counters["held_x_values"] = whole / data;
-        state.counters["held_after_filter_x_values"] = filtered / data;
-        // The same in the allocator's blocks in use (what was freed but kept aside), and the data set's rows alone.
-        state.counters["heap_x_values"] = heapWhole / data;
-        state.counters["heap_after_filter_x_values"] = heapFiltered / data;
-        state.counters["rows_x_values"] = rows / data;
+        state.counters["held_x_values"] = first.Whole / data;
+        state.counters["held_after_filter_x_values"] = first.Filtered / data;
+        state.counters["heap_x_values"] = first.HeapWhole / data;
+        state.counters["heap_after_filter_x_values"] = first.HeapFiltered / data;
+        state.counters["rows_x_values"] = first.Rows / data;
+        state.counters["held_reused_connection_x_values"] = again.Whole / data;
+        state.counters["held_after_filter_reused_connection_x_values"] = again.Filtered / data;
     } catch (const std::exception& e) {
         environment->Backend().OnDialogShown = nullptr;
         state.SkipWithError(e.what());
