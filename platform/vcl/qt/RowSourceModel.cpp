@@ -430,8 +430,8 @@ void TRowFilterProxy::setSourceModel(QAbstractItemModel* model)
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         filter_ = {};
-        std::vector<int>().swap(shown_);
-        std::vector<int>().swap(candidates_);
+        std::deque<int>().swap(shown_);
+        std::deque<int>().swap(candidates_);
         std::vector<int>().swap(order_);
         nextCandidate_ = 0;
         sortColumn_ = -1;
@@ -529,7 +529,6 @@ void TRowFilterProxy::restart(bool narrowing)
     allShown_ = filter_.Empty();
     if (allShown_) {
         candidates_.clear();
-        shown_.shrink_to_fit();
         allCount_ = orderedRows();
         nextRow_ = allCount_;
     }
@@ -552,7 +551,6 @@ bool TRowFilterProxy::ScanSome(size_t count)
             matching.push_back(candidates_[nextCandidate_]);
     if (nextCandidate_ >= candidates_.size() && !candidates_.empty()) {
         candidates_.clear();
-        candidates_.shrink_to_fit();
         nextCandidate_ = 0;
     }
     const size_t end = orderedRows();
@@ -560,8 +558,6 @@ bool TRowFilterProxy::ScanSome(size_t count)
         if (rows()->Matches(orderedRow(nextRow_), filter_))
             matching.push_back(orderedRow(nextRow_));
     show(matching);
-    if (AllScanned())
-        shown_.shrink_to_fit(); // grown a slice at a time: give back what the growing kept
     return !AllScanned();
 }
 
@@ -649,13 +645,15 @@ QModelIndex TRowFilterProxy::mapFromSource(const QModelIndex& sourceIndex) const
     const int row = sourceIndex.row();
     if (allShown_ && order_.empty())
         return static_cast<size_t>(row) < allCount_ ? index(row, sourceIndex.column()) : QModelIndex();
-    const std::vector<int>& listed = allShown_ ? order_ : shown_;
-    auto it = listed.end();
-    if (order_.empty()) // the source's order: the shown rows ascend
-        it = std::lower_bound(listed.begin(), listed.end(), row);
-    else
-        it = std::find(listed.begin(), listed.end(), row);
-    if (it == listed.end() || *it != row)
-        return {};
-    return index(static_cast<int>(it - listed.begin()), sourceIndex.column());
+    auto position = [&](const auto& listed) -> QModelIndex {
+        auto it = listed.end();
+        if (order_.empty()) // the source's order: the shown rows ascend
+            it = std::lower_bound(listed.begin(), listed.end(), row);
+        else
+            it = std::find(listed.begin(), listed.end(), row);
+        if (it == listed.end() || *it != row)
+            return {};
+        return index(static_cast<int>(it - listed.begin()), sourceIndex.column());
+    };
+    return allShown_ ? position(order_) : position(shown_);
 }

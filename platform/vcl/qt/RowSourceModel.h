@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <set>
@@ -184,8 +185,9 @@ private:
     // Without a filter every row is shown, the first allCount_ of the shown order, and none is listed.
     bool allShown_ = true;
     size_t allCount_ = 0;
-    std::vector<int> shown_;      // with a filter: the source rows it shows, in the shown order
-    std::vector<int> candidates_; // a narrowed filter: the rows left to look at, in order
+    // In chunks, never moved as they grow a slice at a time: no copies, nor the holes they leave.
+    std::deque<int> shown_;      // with a filter: the source rows it shows, in the shown order
+    std::deque<int> candidates_; // a narrowed filter: the rows left to look at, in order
     size_t nextCandidate_ = 0;
     size_t nextRow_ = 0;     // rows in the shown order from here on are still to be looked at
     std::vector<int> order_; // the sorted order; empty for the source's
