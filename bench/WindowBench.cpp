@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -36,6 +37,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -255,13 +257,32 @@ void ClientTextFirst50(benchmark::State& state)
     rawFirst50(state, text);
 }
 
+// The idle time after the picker closed, as the user's next click has it: the picker's window
+// made ready, and the cancelled read of the former opening ended on its thread.
+void waitForIdleWork()
+{
+    TDataSet& clients = *environment->control<TADOIBQuery>("qryCliente")->Query();
+    if (!waitUntil(
+            [&] { return environment->Backend().ListDialogs().PreparedPicker() != nullptr && !clients.ReadsEnding(); },
+            "the prepared picker window"))
+        throwDialogFailure();
+}
+
 // From the click on the client button to the picker's window shown and answering a key in its
-// filter (/0), or to its first 50 rows shown (/1).
+// filter (/0), or to its first 50 rows shown (/1); /2 as /0, but the first opening of a window
+// just prepared (never shown before).
 void PickerWindowFirstScreen(benchmark::State& state)
 {
     const bool waitForRows = state.range(0) == 1;
+    const bool firstOpening = state.range(0) == 2;
     try {
         for (auto _ : state) {
+            state.PauseTiming();
+            if (firstOpening)
+                environment->Backend().ListDialogs().DiscardPicker();
+            environment->Backend().ListDialogs().PreparePicker();
+            waitForIdleWork();
+            state.ResumeTiming();
             QElapsedTimer clock;
             clock.start();
             double ms = 0;
@@ -288,46 +309,134 @@ void PickerWindowFirstScreen(benchmark::State& state)
     }
 }
 
+// What the process holds: resident memory, the allocator's blocks in use, threads and open files.
+struct TProcessFigures {
+    double ResidentMiB = 0, HeapMiB = 0;
+    int Threads = 0, Files = 0;
+    static TProcessFigures Now()
+    {
+        TProcessFigures f;
+        f.ResidentMiB = ::ResidentMiB();
+        const struct mallinfo2 heap = ::mallinfo2();
+        f.HeapMiB = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+        f.Threads = QDir(QStringLiteral("/proc/self/task")).count() - 2;
+        f.Files = QDir(QStringLiteral("/proc/self/fd")).count() - 2;
+        return f;
+    }
+};
+
 // What the window's picker holds for every client (the data set's rows and the window's model),
-// as a multiple of the values' bytes: with every row read, and after the filter "a".
+// in MiB: with every row read, and after the filter "a"; the resident memory and the allocator's
+// blocks in use (the difference: what was freed but kept aside, and the database engine's own).
+struct TPickerMemory {
+    double Whole = 0, Filtered = 0, HeapWhole = 0, HeapFiltered = 0, Rows = 0, Data = 0;
+};
+
+TPickerMemory measurePickerMemory()
+{
+    TPickerMemory held;
+    environment->control<TADOIBQuery>("qryCliente")->Close(); // the rows a former opening holds
+    waitForIdleWork();
+    const double before = SettledResidentMiB();
+    const double heapBefore = TProcessFigures::Now().HeapMiB;
+    environment->Backend().OnDialogShown = [&](QDialog& dialog) {
+        auto& picker = dynamic_cast<TPickerDialog&>(dialog);
+        if (!waitUntil([&] { return picker.Model()->AllFetched(); }, "the picker's rows"))
+            return picker.reject();
+        settle();
+        held.Whole = ResidentMiB() - before;
+        held.HeapWhole = TProcessFigures::Now().HeapMiB - heapBefore;
+        QTest::keyClick(picker.FilterEdit(), Qt::Key_A);
+        // The filter goes over the rows in slices between keys: done when the count stays put.
+        int last = -1, same = 0;
+        waitUntil(
+            [&] {
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+                const int now = picker.VisibleRows();
+                same = now == last ? same + 1 : 0;
+                last = now;
+                return same >= 20;
+            },
+            "the filter");
+        held.Filtered = ResidentMiB() - before;
+        held.HeapFiltered = TProcessFigures::Now().HeapMiB - heapBefore;
+        TDataSet& clients = *environment->control<TADOIBQuery>("qryCliente")->Query();
+        held.Data = ValueMiB(clients);
+        held.Rows = static_cast<double>(clients.HeldBytes()) / (1024.0 * 1024.0);
+        picker.reject();
+    };
+    User::Click(environment->control<TControl>("btnCliente"));
+    environment->Backend().OnDialogShown = nullptr;
+    throwDialogFailure();
+    if (held.Data <= 0)
+        throw std::runtime_error("the picker held no values");
+    return held;
+}
+
+// As a multiple of the values' bytes. The first opening follows a read that was cancelled (the
+// benchmarks before it close the picker at once), so its reader attaches to the database anew and
+// the engine's memory for that attachment counts too; the second follows a read that ended, whose
+// attachment its reader takes again ("reused_connection").
 void PickerWindowMemory(benchmark::State& state)
 {
     try {
-        double whole = 0, filtered = 0, data = 0;
+        TPickerMemory first, again;
         for (auto _ : state) {
-            environment->control<TADOIBQuery>("qryCliente")->Close(); // the rows a former opening holds
-            const double before = SettledResidentMiB();
-            environment->Backend().OnDialogShown = [&](QDialog& dialog) {
-                auto& picker = dynamic_cast<TPickerDialog&>(dialog);
-                if (!waitUntil([&] { return picker.Model()->AllFetched(); }, "the picker's rows"))
-                    return picker.reject();
-                settle();
-                whole = ResidentMiB() - before;
-                QTest::keyClick(picker.FilterEdit(), Qt::Key_A);
-                // The filter goes over the rows in slices between keys: done when the count stays put.
-                int last = -1, same = 0;
-                waitUntil(
-                    [&] {
-                        QApplication::processEvents(QEventLoop::AllEvents, 20);
-                        const int now = picker.VisibleRows();
-                        same = now == last ? same + 1 : 0;
-                        last = now;
-                        return same >= 20;
-                    },
-                    "the filter");
-                filtered = ResidentMiB() - before;
-                data = ValueMiB(*environment->control<TADOIBQuery>("qryCliente")->Query());
-                picker.reject();
-            };
-            User::Click(environment->control<TControl>("btnCliente"));
-            environment->Backend().OnDialogShown = nullptr;
-            throwDialogFailure();
+            first = measurePickerMemory();
+            again = measurePickerMemory();
         }
-        if (data <= 0)
-            throw std::runtime_error("the picker held no values");
+        const double data = first.Data;
         state.counters["data_MiB"] = data;
-        state.counters["held_x_values"] = whole / data;
-        state.counters["held_after_filter_x_values"] = filtered / data;
+        state.counters["held_x_values"] = first.Whole / data;
+        state.counters["held_after_filter_x_values"] = first.Filtered / data;
+        state.counters["heap_x_values"] = first.HeapWhole / data;
+        state.counters["heap_after_filter_x_values"] = first.HeapFiltered / data;
+        state.counters["rows_x_values"] = first.Rows / data;
+        state.counters["held_reused_connection_x_values"] = again.Whole / data;
+        state.counters["held_after_filter_reused_connection_x_values"] = again.Filtered / data;
+    } catch (const std::exception& e) {
+        environment->Backend().OnDialogShown = nullptr;
+        state.SkipWithError(e.what());
+    }
+}
+
+// The picker opened and closed range(1) times over every client: /0 closed at its first key (its
+// read cancelled), /1 closed once every row was read. The counters are the growth from the end of
+// the first rounds (the caches filled) to the end of the last: resident memory, the allocator's
+// blocks in use (a leak grows both), threads and open files.
+void PickerWindowRounds(benchmark::State& state)
+{
+    const bool readAll = state.range(0) == 1;
+    const int rounds = static_cast<int>(state.range(1));
+    constexpr int kWarmUp = 5;
+    try {
+        TProcessFigures start, end;
+        for (auto _ : state) {
+            for (int round = 0; round < rounds; ++round) {
+                if (round == kWarmUp)
+                    start = TProcessFigures::Now();
+                environment->Backend().OnDialogShown = [&](QDialog& dialog) {
+                    auto& picker = dynamic_cast<TPickerDialog&>(dialog);
+                    if (readAll && !waitUntil([&] { return picker.Model()->AllFetched(); }, "the picker's rows"))
+                        return picker.reject();
+                    QTest::keyClick(picker.FilterEdit(), Qt::Key_9);
+                    picker.reject();
+                };
+                User::Click(environment->control<TControl>("btnCliente"));
+                environment->Backend().OnDialogShown = nullptr;
+                throwDialogFailure();
+                settle();
+            }
+            end = TProcessFigures::Now(); // the last opening's rows held, as the first rounds' were
+            environment->control<TADOIBQuery>("qryCliente")->Close();
+            settle();
+        }
+        state.counters["rounds"] = rounds;
+        state.counters["rss_start_MiB"] = start.ResidentMiB;
+        state.counters["rss_growth_MiB"] = end.ResidentMiB - start.ResidentMiB;
+        state.counters["heap_growth_MiB"] = end.HeapMiB - start.HeapMiB;
+        state.counters["thread_growth"] = end.Threads - start.Threads;
+        state.counters["file_growth"] = end.Files - start.Files;
     } catch (const std::exception& e) {
         environment->Backend().OnDialogShown = nullptr;
         state.SkipWithError(e.what());
@@ -336,8 +445,15 @@ void PickerWindowMemory(benchmark::State& state)
 
 BENCHMARK(ClientScanFirst50)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(ClientTextFirst50)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(PickerWindowFirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10)->Arg(0)->Arg(1);
+BENCHMARK(PickerWindowFirstScreen)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2);
 BENCHMARK(PickerWindowMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PickerWindowRounds)->Unit(benchmark::kMillisecond)->Iterations(1)->Args({0, 200})->Args({1, 60});
 BENCHMARK(WindowStallPickerMarkAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(WindowStallPreview)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(WindowStallSavePdf)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -41,6 +41,8 @@ namespace {
 constexpr size_t kWaitBatch = 4096;
 // How long closing waits for a cancelled reader before leaving it to end on its own.
 constexpr auto kReaderStopWait = std::chrono::milliseconds(500);
+// Cancelled readers left to end on their own at once.
+constexpr size_t kMostRetiredReaders = 2;
 } // namespace
 
 // On the reader's thread.
@@ -178,6 +180,7 @@ TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
 TDataSet::~TDataSet()
 {
     stopReader();
+    reapReaders(true);
     for (TField* f : defaults_) {
         RemoveField(f);
         delete f;
@@ -255,6 +258,14 @@ bool TDataSet::Arriving() const
     return !reader_->rows.Empty() || (!reader_->done && !reader_->Silent());
 }
 
+bool TDataSet::ReadsEnding() const
+{
+    return std::any_of(retired_.begin(), retired_.end(), [](const std::shared_ptr<TBackgroundRead>& read) {
+        std::lock_guard<std::mutex> lock(read->mutex);
+        return !read->done;
+    });
+}
+
 size_t TDataSet::ReadyRows() const
 {
     if (!reader_)
@@ -284,9 +295,8 @@ void TDataSet::takeArrived(size_t wanted)
             columns_ = read.columns;
             bind = true;
         }
-        // Copied, not moved: the reader goes on filling the block it has.
-        rows_.Append(read.rows, read.columns.size());
-        read.rows.Reset();
+        // Its full blocks change hands, not copied: nothing of them is freed, or kept, twice.
+        rows_.Take(read.rows, read.columns.size());
         ended = read.done;
         failure = read.failure;
     }
@@ -321,23 +331,44 @@ AnsiString ServerTimeoutText(int seconds) { return "no answer from the server wi
 
 void TDataSet::stopReader()
 {
-    if (!reader_)
-        return;
-    const std::shared_ptr<TBackgroundRead> read = std::move(reader_);
-    read->stop = true;
-    bool ended = false;
-    {
-        std::unique_lock<std::mutex> lock(read->mutex);
-        if (read->reader)
-            read->reader->Cancel();
-        ended = read->changed.wait_for(lock, kReaderStopWait, [&] { return read->done; });
+    if (reader_) {
+        const std::shared_ptr<TBackgroundRead> read = std::move(reader_);
+        read->stop = true;
+        {
+            std::lock_guard<std::mutex> lock(read->mutex);
+            if (read->reader)
+                read->reader->Cancel();
+        }
+        // Ending a cancelled statement and its attachment takes milliseconds: closing, and the
+        // click that reopens the query, do not wait for it.
+        retired_.push_back(read);
     }
-    // A reader the database holds up (a server that stopped answering) ends on its own later,
-    // with what it shares with us; the window does not wait for it.
-    if (ended)
-        read->thread.join();
-    else
-        read->thread.detach();
+    reapReaders(false);
+    // Reopened faster than they end (a script, a key held down): a few end on their own, older
+    // ones are waited for, so that threads and attachments stay few.
+    while (retired_.size() > kMostRetiredReaders) {
+        std::vector<std::shared_ptr<TBackgroundRead>> oldest{retired_.front()};
+        retired_.erase(retired_.begin());
+        std::swap(oldest, retired_);
+        reapReaders(true);
+        std::swap(oldest, retired_);
+    }
+}
+
+void TDataSet::reapReaders(bool wait)
+{
+    std::erase_if(retired_, [wait](const std::shared_ptr<TBackgroundRead>& read) {
+        bool ended = false;
+        {
+            std::unique_lock<std::mutex> lock(read->mutex);
+            ended = wait ? read->changed.wait_for(lock, kReaderStopWait, [&] { return read->done; }) : read->done;
+        }
+        if (ended)
+            read->thread.join();
+        else if (wait)
+            read->thread.detach(); // held up by the database (a server that stopped answering): it ends on its own
+        return ended || wait;
+    });
 }
 
 void TDataSet::Close()

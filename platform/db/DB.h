@@ -97,6 +97,9 @@ public:
     // Rows are still on their way from the reader: false too once it has been silent past its
     // limit (SetReaderTimeout), and the next row asked for then fails with ServerTimeoutText.
     bool Arriving() const;
+    // Reads of former openings, cancelled by Close, are still ending on their threads (closing
+    // does not wait for them).
+    bool ReadsEnding() const;
     // The rows had without waiting: those fetched and those arrived.
     size_t ReadyRows() const;
     // Closing cancels a reader under way and returns once it has ended, or after half a second
@@ -157,6 +160,9 @@ private:
     // Takes the rows the reader has given, after waiting for wanted of them or for its end.
     void takeArrived(size_t wanted);
     void stopReader();
+    // Joins the cancelled readers that ended; with wait, every one, leaving those still held up
+    // after a while to end on their own.
+    void reapReaders(bool wait);
 
     bool active_ = false;
     bool allFetched_ = false;
@@ -164,6 +170,7 @@ private:
     bool fieldsBound_ = false;
     TPackedRows rows_;
     std::shared_ptr<TBackgroundRead> reader_;
+    std::vector<std::shared_ptr<TBackgroundRead>> retired_; // cancelled, still ending on their threads
     int readerTimeout_ = 0;
     std::vector<TValue> scratch_; // the row being fetched, reused
     size_t current_ = 0;

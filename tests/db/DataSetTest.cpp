@@ -378,6 +378,29 @@ TEST(TDataSetInBackground, ClosingLeavesAReaderThatDoesNotStopToEndOnItsOwn)
     });
 }
 
+// Closing does not wait for a cancelled reader to end (the click that reopens the query would),
+// and the data set says while one is ending.
+TEST(TDataSetInBackground, ClosingLeavesTheCancelledReaderEndingAndSaysSo)
+{
+    withDeadline("ClosingLeavesTheCancelledReaderEndingAndSaysSo", [] {
+        TReaderGate gate;
+        gate.deaf = true; // every reader waits until the gate opens, cancelled or not
+        TBackgroundDataSet ds(gate);
+        EXPECT_FALSE(ds.ReadsEnding());
+        for (int round = 0; round < 2; ++round) {
+            ds.OpenInBackground();
+            ds.Close();
+        }
+        EXPECT_TRUE(ds.ReadsEnding());
+        gate.Change([&] { gate.open = true, gate.end = true; });
+        EXPECT_TRUE(eventually([&] { return !ds.ReadsEnding(); }));
+        gate.Change([&] { gate.deaf = false, gate.cancelled = false, gate.released = 1; });
+        ds.OpenInBackground();
+        ds.FetchAll();
+        EXPECT_EQ(ds.FetchedRows(), 1u);
+    });
+}
+
 // A reader that gives nothing for longer than its limit (a server that stopped answering) is
 // given up: no more rows are said to arrive, and the next row asked for fails with the reason.
 TEST(TDataSetInBackground, AReaderSilentPastItsLimitIsGivenUp)

@@ -3,8 +3,10 @@
 #include "RowSourceModel.h"
 #include "SearchDialog.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QtTest/QTest>
 
@@ -230,6 +232,129 @@ TEST_F(QtBackendTest, MarkingAllWaitsForTheRowsOnTheirWayAndAnEmptyListClosesThe
 
     TArrivingRows none(0);
     EXPECT_EQ(backend->ListDialogs().PickRows({"Cliente", &none, {}, ""}), std::nullopt); // no key pressed
+}
+
+// Rows of another kind: other titles and one more column.
+class TBranchRows : public TTestRows {
+public:
+    TBranchRows() : TTestRows(4) {}
+    std::vector<AnsiString> ColumnTitles() const override { return {"Filial", "Cidade", "UF"}; }
+    AnsiString Cell(size_t row, size_t column) override
+    {
+        return column == 2 ? AnsiString("RS") : TTestRows::Cell(row, std::min<size_t>(column, 1));
+    }
+};
+
+TEST_F(QtBackendTest, ThePickerWindowIsMadeAheadAndKeptWithNothingOfOneOpeningLeftForTheNext)
+{
+    ShowTestForm(); // the window is made in the idle time after a form shows
+    QTRY_VERIFY(backend->ListDialogs().PreparedPicker() != nullptr);
+    TPickerDialog* prepared = backend->ListDialogs().PreparedPicker();
+    EXPECT_FALSE(prepared->isVisible());
+
+    TTestRows rows(kLarge);
+    QPointer<QDialog> first;
+    backend->OnDialogShown = [&](QDialog& dialog) {
+        first = &dialog;
+        auto& picker = dynamic_cast<TPickerDialog&>(dialog);
+        QTest::keyClicks(picker.FilterEdit(), "k0900");
+        QTRY_COMPARE(picker.VisibleRows(), 10);
+        QTest::keyClick(picker.FilterEdit(), Qt::Key_Down);
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Space); // K09000
+        picker.SortBy(2, Qt::DescendingOrder);
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Escape);
+    };
+    EXPECT_EQ(backend->ListDialogs().PickRows({"Cliente", &rows, {"K00003"}, ""}), std::nullopt);
+    EXPECT_EQ(first, prepared);
+    EXPECT_FALSE(prepared->Model()->Attached()); // closed, it holds none of the rows
+
+    // Another request in the same window: its own rows, title and columns, as a new window.
+    TBranchRows branches;
+    backend->OnDialogShown = [&](QDialog& dialog) {
+        auto& picker = dynamic_cast<TPickerDialog&>(dialog);
+        EXPECT_EQ(&dialog, prepared);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Filial"));
+        EXPECT_TRUE(picker.FilterEdit()->text().isEmpty());
+        EXPECT_FALSE(picker.FilterEdit()->isUndoAvailable());
+        EXPECT_EQ(picker.VisibleRows(), 4);
+        EXPECT_EQ(picker.Model()->columnCount(), 4);
+        EXPECT_EQ(picker.Model()->MarkedCount(), 0u);
+        EXPECT_EQ(picker.View()->currentIndex().row(), 0);
+        EXPECT_FALSE(picker.View()->horizontalHeader()->isSortIndicatorShown());
+        EXPECT_EQ(dialog.focusWidget(), picker.View());
+        EXPECT_EQ(picker.CountText(), QStringLiteral("0 de 4 marcado(s)"));
+        QTest::keyClick(picker.View(), Qt::Key_Space);
+        QTest::keyClick(picker.View(), Qt::Key_Return);
+    };
+    EXPECT_EQ(backend->ListDialogs().PickRows({"Filial", &branches, {}, ""}), (Rows{0}));
+
+    // And the first request again: only its own incoming mark, the filter and sort gone.
+    backend->OnDialogShown = [&](QDialog& dialog) {
+        auto& picker = dynamic_cast<TPickerDialog&>(dialog);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Cliente"));
+        EXPECT_EQ(picker.Model()->columnCount(), 3);
+        EXPECT_EQ(picker.View()->currentIndex().row(), 0);
+        EXPECT_EQ(picker.Model()->Key(picker.View()->currentIndex().row()), "K00000");
+        QTest::keyClick(picker.View(), Qt::Key_Return);
+    };
+    EXPECT_EQ(backend->ListDialogs().PickRows({"Cliente", &rows, {"K00002"}, ""}), (Rows{2}));
+
+    // A request without rows fails as before and leaves the window usable.
+    EXPECT_THROW(backend->ListDialogs().PickRows({"Cliente", nullptr, {}, ""}), std::invalid_argument);
+    backend->OnDialogShown = [](QDialog& dialog) { dialog.close(); }; // the window's close box
+    EXPECT_EQ(backend->ListDialogs().PickRows({"Cliente", &rows, {}, ""}), std::nullopt);
+    EXPECT_EQ(backend->ListDialogs().PreparedPicker(), prepared);
+}
+
+// A failure of one opening closes that opening only: the close it asks for never reaches the next.
+TEST_F(QtBackendTest, AFailureInOneOpeningOfTheKeptPickerLeavesTheNextOpen)
+{
+    ShowTestForm();
+    QTRY_VERIFY(backend->ListDialogs().PreparedPicker() != nullptr);
+    TTestRows failing(kLarge, 2);
+    backend->OnDialogShown = [](QDialog& dialog) {
+        auto& picker = dynamic_cast<TPickerDialog&>(dialog);
+        picker.Model()->FetchAll(); // fails, and asks for the window to close later
+        dialog.accept();
+    };
+    EXPECT_THROW(backend->ListDialogs().PickRows({"Cliente", &failing, {}, ""}), std::runtime_error);
+    TTestRows rows(10);
+    backend->OnDialogShown = [](QDialog& dialog) {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents(); // the former opening's close, had it been kept, comes now
+        EXPECT_TRUE(dialog.isVisible());
+        QTest::keyClick(dynamic_cast<TPickerDialog&>(dialog).View(), Qt::Key_Space);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    };
+    EXPECT_EQ(backend->ListDialogs().PickRows({"Cliente", &rows, {}, ""}), (Rows{0}));
+}
+
+// The list holds records for the rows the user scrolled through, not for every row read: the
+// view gets them a thousand at a time as it reaches the end of those it has.
+TEST_F(QtBackendTest, ThePickersListGetsItsRowsAsItScrollsWhileMarkingAndFilteringCoverEveryRow)
+{
+    TTestRows rows(kLarge);
+    TPickerDialog picker({"Cliente", &rows, {}, ""});
+    picker.Model()->FetchAll();
+    QAbstractItemModel* shown = picker.View()->model();
+    EXPECT_EQ(picker.VisibleRows(), static_cast<int>(kLarge));
+    EXPECT_EQ(shown->rowCount(), 1000);
+    EXPECT_EQ(picker.View()->verticalHeader()->count(), 1000);
+    ASSERT_TRUE(shown->canFetchMore({}));
+    shown->fetchMore({}); // what the view asks once its last row is on screen
+    EXPECT_EQ(shown->rowCount(), 2000);
+    picker.View()->setCurrentIndex(shown->index(1999, 1));
+    picker.ToggleCurrent();
+    EXPECT_EQ(picker.MarkedRows(), (Rows{1999}));
+
+    picker.SetFilter(QStringLiteral("k0")); // every row: the view starts again from its first rows
+    QTRY_VERIFY(picker.VisibleRows() == static_cast<int>(kLarge));
+    EXPECT_EQ(shown->rowCount(), 1000);
+    picker.MarkAll(true); // every row the filter shows, not only those the view has
+    EXPECT_EQ(picker.MarkedRows().size(), kLarge);
+    picker.SetFilter(QStringLiteral("k0999"));
+    QTRY_COMPARE(shown->rowCount(), 10);
+    EXPECT_FALSE(shown->canFetchMore({}));
 }
 
 } // namespace

@@ -17,19 +17,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <memory>
+#include <stdexcept>
 
 namespace {
 
 // The rows the columns are sized from: enough for a fair width, few enough to open at once.
 constexpr int kSizingSample = 30;
-
-TRowSource& rowsOf(const char* what, const AnsiString& title, TRowSource* rows)
-{
-    if (!rows)
-        throw std::invalid_argument(std::string(what) + " for '" + title + "' has no rows");
-    return *rows;
-}
 
 void setUpRowView(QTableView* view)
 {
@@ -58,10 +51,14 @@ QString GroupedNumber(size_t n)
 }
 
 TListDialog::TListDialog(const char* what, const AnsiString& title, TRowSource* rows, bool checkable, QWidget* parent)
-    : QDialog(parent)
+    : TListDialog(what, checkable, parent)
 {
-    TRowSource& source = rowsOf(what, title, rows);
-    model_ = new TRowSourceModel(source, checkable, this, checkable);
+    attach(title, rows);
+}
+
+TListDialog::TListDialog(const char* what, bool checkable, QWidget* parent) : QDialog(parent), what_(what)
+{
+    model_ = new TRowSourceModel(nullptr, checkable, this, checkable);
     proxy_ = new TRowFilterProxy(this);
     proxy_->setSourceModel(model_);
 
@@ -76,7 +73,6 @@ TListDialog::TListDialog(const char* what, const AnsiString& title, TRowSource* 
     setUpRowView(view_);
     view_->setModel(proxy_);
     view_->installEventFilter(this);
-    sizeColumns();
 
     actions_ = new QHBoxLayout;
     count_ = new QLabel;
@@ -114,16 +110,31 @@ TListDialog::TListDialog(const char* what, const AnsiString& title, TRowSource* 
     }
 }
 
+void TListDialog::attach(const AnsiString& title, TRowSource* rows)
+{
+    if (!rows)
+        throw std::invalid_argument(std::string(what_) + " for '" + title + "' has no rows");
+    model_->Attach(rows);
+    view_->horizontalHeader()->setSortIndicatorShown(false);
+    sizeColumns();
+}
+
+void TListDialog::detach()
+{
+    disconnect(sizing_);
+    model_->Attach(nullptr);
+}
+
 void TListDialog::sizeColumns()
 {
+    disconnect(sizing_);
     if (model_->rowCount() > 0) {
         sizeColumnsFromSample();
         return;
     }
     // Rows that arrive after the window shows size the columns when the first of them come.
-    auto first = std::make_shared<QMetaObject::Connection>();
-    *first = connect(model_, &QAbstractItemModel::rowsInserted, view_, [this, first] {
-        disconnect(*first);
+    sizing_ = connect(model_, &QAbstractItemModel::rowsInserted, view_, [this] {
+        disconnect(sizing_);
         sizeColumnsFromSample();
     });
 }
@@ -151,7 +162,7 @@ void TListDialog::sizeColumnsFromSample()
 
 void TListDialog::SetFilter(const QString& text) { filter_->setText(text); }
 
-int TListDialog::VisibleRows() const { return proxy_->rowCount(); }
+int TListDialog::VisibleRows() const { return static_cast<int>(proxy_->ShownRows()); }
 
 std::exception_ptr TListDialog::Failure() const { return model_->Failure(); }
 

@@ -35,6 +35,13 @@ public:
 protected:
     // what names the caller in the error for a request without rows ("ChooseRow: the search request").
     TListDialog(const char* what, const AnsiString& title, TRowSource* rows, bool checkable, QWidget* parent);
+    // Without rows yet: a window made ahead of its request (attach).
+    TListDialog(const char* what, bool checkable, QWidget* parent);
+
+    // Shows the rows of another request (null: none, holding nothing of the former rows), with no
+    // filter and no sort; throws std::invalid_argument for a request without rows.
+    void attach(const AnsiString& title, TRowSource* rows);
+    void detach();
 
     // The filter text changed.
     virtual void filterChanged(const QString& text) = 0;
@@ -51,6 +58,8 @@ protected:
     QPushButton* ok_;
 
 private:
+    const char* what_;
+    QMetaObject::Connection sizing_; // sizes the columns once the first rows come
     void headerClicked(int section);
     void sizeColumns();
     void sizeColumnsFromSample();

@@ -19,6 +19,9 @@ namespace {
 // Small enough for a key pressed meanwhile to wait no longer than a frame or two.
 constexpr size_t kLoadSlice = 1000;
 
+// Rows the list gets at a time as the user scrolls: many screens, few bytes.
+constexpr size_t kExposeStep = 1000;
+
 // How often to look for rows that a reader of their own is still bringing.
 constexpr int kArrivalPollMs = 15;
 
@@ -46,15 +49,8 @@ QString ChosenText(const QString& title, size_t chosen)
     return QStringLiteral("%1 %2 escolhidos").arg(GroupedNumber(chosen), plural(noun));
 }
 
-TPickerDialog::TPickerDialog(const TPickerRequest& request, QWidget* parent)
-    : TListDialog("PickRows: the picker request", request.Title, request.Rows, true, parent)
+TPickerDialog::TPickerDialog(QWidget* parent) : TListDialog("PickRows: the picker request", true, parent)
 {
-    setWindowTitle(request.Title.empty() ? QStringLiteral("Seleção") : ToQString(request.Title));
-    if (!request.Title.empty())
-        model_->SetKeyHint(ToQString(request.Title));
-    model_->SetMarkedKeys(request.MarkedKeys);
-    view_->setAccessibleName(windowTitle());
-
     auto* markAll = new QPushButton(QStringLiteral("&Marcar todos"));
     auto* unmarkAll = new QPushButton(QStringLiteral("&Desmarcar todos"));
     auto* paste = new QPushButton(QStringLiteral("&Colar códigos"));
@@ -67,6 +63,7 @@ TPickerDialog::TPickerDialog(const TPickerRequest& request, QWidget* parent)
     actions_->addStretch(1);
     actions_->addWidget(count_);
     resize(620, 460);
+    proxy_->ExposeInSteps(kExposeStep);
 
     connect(markAll, &QPushButton::clicked, this, [this] { MarkAll(true); });
     connect(unmarkAll, &QPushButton::clicked, this, [this] { MarkAll(false); });
@@ -82,14 +79,45 @@ TPickerDialog::TPickerDialog(const TPickerRequest& request, QWidget* parent)
     });
     loader_ = new QTimer(this);
     connect(loader_, &QTimer::timeout, this, &TPickerDialog::loadSlice);
-    loader_->start(kArrivalPollMs); // the first screen is painted, and the first key answered, before the rest is read
     model_->OnMarksChanged = [this] { updateCount(); };
-    model_->OnFailure = [this] { QTimer::singleShot(0, this, &QDialog::reject); };
+    model_->OnFailure = [this] {
+        QTimer::singleShot(0, this, [this, opening = opening_] {
+            if (opening == opening_)
+                reject();
+        });
+    };
+}
+
+TPickerDialog::TPickerDialog(const TPickerRequest& request, QWidget* parent) : TPickerDialog(parent) { Open(request); }
+
+void TPickerDialog::Open(const TPickerRequest& request)
+{
+    ++opening_;
+    loader_->stop();
+    filter_->setText(QString()); // its undo history too
+    status_->clear();
+    attach(request.Title, request.Rows);
+    setWindowTitle(request.Title.empty() ? QStringLiteral("Seleção") : ToQString(request.Title));
+    if (!request.Title.empty())
+        model_->SetKeyHint(ToQString(request.Title));
+    model_->SetMarkedKeys(request.MarkedKeys);
+    view_->setAccessibleName(windowTitle());
+    loader_->start(kArrivalPollMs); // the first screen is painted, and the first key answered, before the rest is read
     updateCount();
     updateFilterStatus();
-    if (proxy_->rowCount() > 0)
-        view_->selectRow(0);
+    selectFirst();
     view_->setFocus();
+    setResult(0);
+}
+
+void TPickerDialog::Release()
+{
+    ++opening_;
+    loader_->stop();
+    filter_->setText(QString());
+    detach();
+    status_->clear();
+    count_->clear();
 }
 
 std::vector<size_t> TPickerDialog::MarkedRows()
@@ -172,9 +200,9 @@ void TPickerDialog::MarkAll(bool marked)
         QApplication::restoreOverrideCursor();
     }
     std::vector<int> rows;
-    rows.reserve(static_cast<size_t>(proxy_->rowCount()));
-    for (int r = 0; r < proxy_->rowCount(); ++r)
-        rows.push_back(proxy_->mapToSource(proxy_->index(r, 0)).row());
+    rows.reserve(proxy_->ShownRows());
+    for (size_t r = 0; r < proxy_->ShownRows(); ++r)
+        rows.push_back(proxy_->ShownSourceRow(r));
     model_->MarkRows(rows, marked);
     status_->clear();
 }

@@ -17,7 +17,15 @@ class QTimer;
 
 class TPickerDialog : public TListDialog {
 public:
-    explicit TPickerDialog(const TPickerRequest& request, QWidget* parent = nullptr);
+    // A window without rows, made ahead of its first request (Open).
+    explicit TPickerDialog(QWidget* parent = nullptr);
+    TPickerDialog(const TPickerRequest& request, QWidget* parent = nullptr);
+
+    // Takes a request as a new window would: its rows and marks, its title, no filter, the first
+    // row current and the focus on the list. Throws std::invalid_argument for a request without rows.
+    void Open(const TPickerRequest& request);
+    // Once closed: lets go of the request's rows, keeping nothing of them for the next opening.
+    void Release();
 
     // The marked rows of the source, counted from 0, in order.
     std::vector<size_t> MarkedRows();
@@ -39,6 +47,7 @@ private:
     void updateFilterStatus();
 
     QTimer* loader_;
+    unsigned opening_ = 0; // what a deferred close belongs to: never to a later opening
 };
 
 // What the status bar says once the picker closed: "Nenhum cliente escolhido", "1 cliente

@@ -154,6 +154,7 @@ void TQtBackend::FormShown(TCustomForm* form)
     if (!w)
         w = new TFormWindow(*this, *form, mdiArea_);
     w->Show();
+    lists_.PreparePicker(); // in the idle time after the form is on screen
 }
 
 void TQtBackend::FormHidden(TCustomForm* form)

@@ -10,9 +10,13 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTimer>
+
+#include <stdexcept>
 
 std::optional<size_t> TQtListDialogs::ChooseRow(const TSearchRequest& request)
 {
@@ -25,20 +29,111 @@ std::optional<size_t> TQtListDialogs::ChooseRow(const TSearchRequest& request)
     return result == QDialog::Accepted ? dialog.ChosenRow() : std::nullopt;
 }
 
+namespace {
+
+// The steps that make the picker's window ready, each short enough for the window never to go
+// still: made; styled and laid out; its native window; painted once off screen (fonts, the
+// style's pictures).
+constexpr int kPickerSteps = 4;
+
+} // namespace
+
+TQtListDialogs::TQtListDialogs(TQtBackend& backend) : backend_(backend), context_(std::make_unique<QObject>()) {}
+
+TQtListDialogs::~TQtListDialogs() { delete picker_; }
+
+void TQtListDialogs::PreparePicker()
+{
+    if (preparing_ || (picker_ && prepared_ >= kPickerSteps))
+        return;
+    preparing_ = true;
+    QTimer::singleShot(0, context_.get(), [this] { prepareStep(); });
+}
+
+void TQtListDialogs::prepareStep()
+{
+    preparing_ = false;
+    if (pickerInUse_)
+        return; // shown already: nothing left to make ready
+    if (!picker_) {
+        QWidget* parent = backend_.MdiArea() ? backend_.MdiArea()->window() : backend_.dialogParent();
+        picker_ = new TPickerDialog(parent);
+        prepared_ = 1;
+    } else if (prepared_ == 1) {
+        picker_->ensurePolished();
+        picker_->layout()->activate();
+        prepared_ = 2;
+    } else if (prepared_ == 2) {
+        picker_->winId();
+        prepared_ = 3;
+    } else if (prepared_ == 3) {
+        picker_->grab();
+        prepared_ = 4;
+    }
+    if (prepared_ < kPickerSteps)
+        PreparePicker();
+}
+
+TPickerDialog* TQtListDialogs::PreparedPicker() const { return prepared_ >= kPickerSteps ? picker_.data() : nullptr; }
+
+void TQtListDialogs::DiscardPicker()
+{
+    if (pickerInUse_)
+        return;
+    delete picker_;
+    prepared_ = 0;
+}
+
+TPickerDialog* TQtListDialogs::keptPicker(QWidget* parent)
+{
+    if (!picker_) {
+        picker_ = new TPickerDialog(parent);
+        prepared_ = 1;
+    } else if (picker_->parentWidget() != parent) {
+        picker_->setParent(parent, picker_->windowFlags());
+    }
+    prepared_ = kPickerSteps; // showing it does the rest
+    return picker_;
+}
+
 std::optional<std::vector<size_t>> TQtListDialogs::PickRows(const TPickerRequest& request)
 {
     std::optional<std::vector<size_t>> rows;
     {
-        TPickerDialog dialog(request, backend_.dialogParent());
-        if (dialog.Failure())
-            std::rethrow_exception(dialog.Failure());
-        const int result = backend_.execDialog(dialog);
-        if (dialog.Failure())
-            std::rethrow_exception(dialog.Failure());
+        // A picker opened from inside the kept one (never, today) gets a window of its own.
+        std::unique_ptr<TPickerDialog> own;
+        TPickerDialog* picker = nullptr;
+        if (pickerInUse_) {
+            own = std::make_unique<TPickerDialog>(backend_.dialogParent());
+            picker = own.get();
+        } else {
+            picker = keptPicker(backend_.dialogParent());
+            pickerInUse_ = true;
+        }
+        struct TRelease {
+            TQtListDialogs& lists;
+            QPointer<TPickerDialog> picker;
+            bool kept;
+            ~TRelease()
+            {
+                if (picker)
+                    picker->Release();
+                if (kept)
+                    lists.pickerInUse_ = false;
+            }
+        } release{*this, picker, !own};
+        picker->Open(request);
+        if (picker->Failure())
+            std::rethrow_exception(picker->Failure());
+        const int result = backend_.execDialog(*picker);
+        if (!release.picker)
+            throw std::runtime_error("PickRows: the picker's window was closed with its parent");
+        if (picker->Failure())
+            std::rethrow_exception(picker->Failure());
         if (result == QDialog::Accepted) {
-            rows = dialog.MarkedRows();
-            if (dialog.Failure())
-                std::rethrow_exception(dialog.Failure());
+            rows = picker->MarkedRows();
+            if (picker->Failure())
+                std::rethrow_exception(picker->Failure());
         }
     }
     // A cancelled picker leaves the choice the caller came with.

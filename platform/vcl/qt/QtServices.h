@@ -8,19 +8,45 @@
 
 #include <QPointer>
 
+#include <memory>
+
+class QWidget;
+class TPickerDialog;
 class TQtBackend;
 class THelpWindow;
 
+// The picker's window is made once, ahead of the first request, and kept for every later one:
+// making, laying out and showing a new one costs several times the first screen of rows.
 class TQtListDialogs : public TListDialogs {
 public:
-    explicit TQtListDialogs(TQtBackend& backend) : backend_(backend) {}
+    explicit TQtListDialogs(TQtBackend& backend);
+    ~TQtListDialogs() override;
+    TQtListDialogs(const TQtListDialogs&) = delete;
+    TQtListDialogs& operator=(const TQtListDialogs&) = delete;
+
     std::optional<size_t> ChooseRow(const TSearchRequest& request) override;
     // The choice is told on the status bar, a cancelled one as the choice kept.
     std::optional<std::vector<size_t>> PickRows(const TPickerRequest& request) override;
     bool PicksWhileRowsArrive() const override { return true; }
 
+    // Makes the picker's window in idle time, a step between events at a time (the backend asks
+    // once a form shows). Nothing when it is there already or being made.
+    void PreparePicker();
+    // The kept picker window once every step made it ready; null before.
+    TPickerDialog* PreparedPicker() const;
+    // Drops the kept window (the next request makes one as the first did).
+    void DiscardPicker();
+
 private:
+    TPickerDialog* keptPicker(QWidget* parent);
+    void prepareStep();
+
     TQtBackend& backend_;
+    std::unique_ptr<QObject> context_; // the idle steps end with this object
+    QPointer<TPickerDialog> picker_;
+    int prepared_ = 0;       // the idle steps done on picker_
+    bool preparing_ = false; // a step is due
+    bool pickerInUse_ = false;
 };
 
 class TQtFileDialogs : public TFileDialogs {

@@ -106,18 +106,37 @@ bool CellMatches(std::string_view cell, const TFilterText& filter)
     return !filter.Digits.empty() && digitsContain(cell, filter.Digits);
 }
 
-TRowSourceModel::TRowSourceModel(TRowSource& source, bool checkable, QObject* parent, bool matchKeys)
-    : QAbstractTableModel(parent), source_(source), checkable_(checkable), matchKeys_(matchKeys)
+TRowSourceModel::TRowSourceModel(TRowSource* source, bool checkable, QObject* parent, bool matchKeys)
+    : QAbstractTableModel(parent), checkable_(checkable), matchKeys_(matchKeys)
 {
-    try {
-        for (const AnsiString& title : source.ColumnTitles())
-            titles_ << ToQString(title);
-    } catch (...) {
-        failure_ = std::current_exception();
-        exhausted_ = true;
-        return;
+    Attach(source);
+}
+
+void TRowSourceModel::Attach(TRowSource* source)
+{
+    beginResetModel();
+    source_ = source;
+    titles_.clear();
+    keyHint_.clear();
+    rows_ = 0;
+    // Given back, not only emptied: a kept window holds nothing of the rows it showed.
+    std::vector<bool>().swap(marked_);
+    markedRows_ = 0;
+    pendingKeys_.clear();
+    failure_ = nullptr;
+    exhausted_ = !source;
+    if (source) {
+        try {
+            for (const AnsiString& title : source->ColumnTitles())
+                titles_ << ToQString(title);
+        } catch (...) {
+            failure_ = std::current_exception();
+            exhausted_ = true;
+        }
     }
-    fetch(kBatch, false);
+    endResetModel();
+    if (!exhausted_)
+        fetch(kBatch, false);
 }
 
 int TRowSourceModel::rowCount(const QModelIndex& parent) const
@@ -141,7 +160,7 @@ AnsiString TRowSourceModel::Cell(int row, int sourceColumn) const
     if (row < 0 || row >= rowCount() || sourceColumn < 0 || sourceColumn >= titles_.size())
         return {};
     try {
-        return source_.Cell(static_cast<size_t>(row), static_cast<size_t>(sourceColumn));
+        return source_->Cell(static_cast<size_t>(row), static_cast<size_t>(sourceColumn));
     } catch (...) {
         keepFailure(); // nothing may throw into Qt; the caller rethrows it once the dialog ends
         return {};
@@ -154,7 +173,7 @@ QVariant TRowSourceModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::ToolTipRole && !keyHint_.isEmpty()) {
         try {
-            return keyHint_ + QLatin1Char(' ') + ToQString(source_.Key(static_cast<size_t>(index.row())));
+            return keyHint_ + QLatin1Char(' ') + ToQString(source_->Key(static_cast<size_t>(index.row())));
         } catch (...) {
             keepFailure();
             return {};
@@ -203,7 +222,7 @@ void TRowSourceModel::fetchMore(const QModelIndex& parent)
 
 bool TRowSourceModel::WaitingForRows() const
 {
-    return !exhausted_ && source_.Arriving() && source_.ReadyRows() <= rows_;
+    return !exhausted_ && source_->Arriving() && source_->ReadyRows() <= rows_;
 }
 
 bool TRowSourceModel::fetch(size_t count, bool wait)
@@ -211,8 +230,8 @@ bool TRowSourceModel::fetch(size_t count, bool wait)
     if (exhausted_)
         return false;
     const size_t before = rows_;
-    if (!wait && source_.Arriving()) {
-        const size_t ready = source_.ReadyRows();
+    if (!wait && source_->Arriving()) {
+        const size_t ready = source_->ReadyRows();
         if (ready <= before)
             return true; // more are coming
         count = std::min(count, ready - before);
@@ -221,14 +240,14 @@ bool TRowSourceModel::fetch(size_t count, bool wait)
     std::vector<size_t> metKeys; // rows whose key was an incoming mark
     try {
         // Rows the source read before the model asked come first.
-        if (source_.FetchedRows() <= before)
-            source_.FetchMore(count);
-        after = source_.FetchedRows();
+        if (source_->FetchedRows() <= before)
+            source_->FetchMore(count);
+        after = source_->FetchedRows();
         for (size_t r = before; r < after && !pendingKeys_.empty(); ++r)
-            if (pendingKeys_.count(source_.Key(r)))
+            if (pendingKeys_.count(source_->Key(r)))
                 metKeys.push_back(r);
         // A source that gives nothing more is done, whatever it says: a view would ask for ever.
-        exhausted_ = source_.AllFetched() || after == before;
+        exhausted_ = source_->AllFetched() || after == before;
     } catch (...) {
         failure_ = std::current_exception();
         exhausted_ = true;
@@ -241,7 +260,7 @@ bool TRowSourceModel::fetch(size_t count, bool wait)
         rows_ = after;
         marked_.resize(after, false);
         for (size_t r : metKeys) {
-            pendingKeys_.erase(source_.Key(r));
+            pendingKeys_.erase(source_->Key(r));
             marked_[r] = true;
             ++markedRows_;
         }
@@ -262,7 +281,7 @@ AnsiString TRowSourceModel::Key(int row) const
 {
     if (row < 0 || row >= rowCount())
         throw std::out_of_range("TRowSourceModel: no row " + std::to_string(row));
-    return source_.Key(static_cast<size_t>(row));
+    return source_->Key(static_cast<size_t>(row));
 }
 
 bool TRowSourceModel::Matches(int row, const TFilterText& filter) const
@@ -271,9 +290,9 @@ bool TRowSourceModel::Matches(int row, const TFilterText& filter) const
         return false;
     try {
         for (int c = 0; c < titles_.size(); ++c)
-            if (CellMatches(source_.Cell(static_cast<size_t>(row), static_cast<size_t>(c)), filter))
+            if (CellMatches(source_->Cell(static_cast<size_t>(row), static_cast<size_t>(c)), filter))
                 return true;
-        return matchKeys_ && CellMatches(source_.Key(static_cast<size_t>(row)), filter);
+        return matchKeys_ && CellMatches(source_->Key(static_cast<size_t>(row)), filter);
     } catch (...) {
         keepFailure();
         if (OnFailure)
@@ -310,7 +329,7 @@ void TRowSourceModel::SetMarkedKeys(std::set<AnsiString> keys)
     pendingKeys_ = std::move(keys);
     try {
         for (size_t r = 0; r < rows_ && !pendingKeys_.empty(); ++r)
-            if (pendingKeys_.erase(source_.Key(r)))
+            if (pendingKeys_.erase(source_->Key(r)))
                 marked_[r] = true, ++markedRows_;
     } catch (...) {
         failure_ = std::current_exception();
@@ -347,12 +366,12 @@ TRowSourceModel::TPasted TRowSourceModel::MarkCodes(const std::vector<AnsiString
     };
     try {
         for (size_t r = 0; r < rows_; ++r) {
-            const AnsiString key = Trim(source_.Key(r));
+            const AnsiString key = Trim(source_->Key(r));
             bool hit = take(byKey, key);
             if (const std::string number = NumericKey(key); !number.empty())
                 hit = take(byNumber, number) || hit;
             for (int c = 0; c < titles_.size() && !byCell.empty(); ++c)
-                hit = take(byCell, letterDigits(source_.Cell(r, static_cast<size_t>(c)))) || hit;
+                hit = take(byCell, letterDigits(source_->Cell(r, static_cast<size_t>(c)))) || hit;
             if (hit)
                 rows.push_back(static_cast<int>(r));
         }
@@ -407,6 +426,22 @@ void TRowFilterProxy::setSourceModel(QAbstractItemModel* model)
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { rowsArrived(first, last); });
     rows()->OnFilterWork = [this](size_t count) { return ScanSome(count); };
+    // Other rows: no filter, no sort, every row shown.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        filter_ = {};
+        std::deque<int>().swap(shown_);
+        std::deque<int>().swap(candidates_);
+        std::vector<int>().swap(order_);
+        nextCandidate_ = 0;
+        sortColumn_ = -1;
+        sortOrder_ = Qt::AscendingOrder;
+        allShown_ = true;
+        allCount_ = static_cast<size_t>(rows()->rowCount());
+        nextRow_ = allCount_;
+        exposed_ = exposeStep_;
+        endResetModel();
+    });
     connect(model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
                 if (rowCount() > 0)
@@ -420,11 +455,54 @@ void TRowFilterProxy::rowsArrived(int first, int last)
 {
     if (!allShown_ || !order_.empty())
         return;
-    beginInsertRows({}, static_cast<int>(allCount_), last);
+    const size_t before = viewRows(allCount_, exposed_);
+    const size_t after = viewRows(static_cast<size_t>(last) + 1, exposed_);
+    if (after > before)
+        beginInsertRows({}, static_cast<int>(before), static_cast<int>(after) - 1);
     allCount_ = static_cast<size_t>(last) + 1;
     nextRow_ = allCount_;
-    endInsertRows();
+    if (after > before)
+        endInsertRows();
     (void)first;
+}
+
+void TRowFilterProxy::ExposeInSteps(size_t step)
+{
+    beginResetModel();
+    exposeStep_ = step;
+    exposed_ = step;
+    endResetModel();
+}
+
+void TRowFilterProxy::expose(size_t exposed)
+{
+    const size_t before = viewRows(ShownRows(), exposed_);
+    const size_t after = viewRows(ShownRows(), exposed);
+    if (after > before)
+        beginInsertRows({}, static_cast<int>(before), static_cast<int>(after) - 1);
+    exposed_ = exposed;
+    if (after > before)
+        endInsertRows();
+}
+
+bool TRowFilterProxy::canFetchMore(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !sourceModel())
+        return false;
+    return (exposeStep_ && ShownRows() > exposed_) || sourceModel()->canFetchMore({});
+}
+
+void TRowFilterProxy::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !sourceModel())
+        return;
+    if (exposeStep_ && ShownRows() > exposed_) {
+        expose(exposed_ + exposeStep_);
+        return;
+    }
+    if (exposeStep_)
+        exposed_ = ShownRows() + exposeStep_; // the rows read now join the view as they come
+    sourceModel()->fetchMore({});
 }
 
 void TRowFilterProxy::SetFilterText(const QString& text)
@@ -447,10 +525,10 @@ void TRowFilterProxy::restart(bool narrowing)
     }
     nextCandidate_ = 0;
     shown_.clear();
+    exposed_ = exposeStep_;
     allShown_ = filter_.Empty();
     if (allShown_) {
         candidates_.clear();
-        shown_.shrink_to_fit();
         allCount_ = orderedRows();
         nextRow_ = allCount_;
     }
@@ -473,7 +551,6 @@ bool TRowFilterProxy::ScanSome(size_t count)
             matching.push_back(candidates_[nextCandidate_]);
     if (nextCandidate_ >= candidates_.size() && !candidates_.empty()) {
         candidates_.clear();
-        candidates_.shrink_to_fit();
         nextCandidate_ = 0;
     }
     const size_t end = orderedRows();
@@ -481,8 +558,6 @@ bool TRowFilterProxy::ScanSome(size_t count)
         if (rows()->Matches(orderedRow(nextRow_), filter_))
             matching.push_back(orderedRow(nextRow_));
     show(matching);
-    if (AllScanned())
-        shown_.shrink_to_fit(); // grown a slice at a time: give back what the growing kept
     return !AllScanned();
 }
 
@@ -490,10 +565,13 @@ void TRowFilterProxy::show(const std::vector<int>& rows)
 {
     if (rows.empty())
         return;
-    const int at = static_cast<int>(shown_.size());
-    beginInsertRows({}, at, at + static_cast<int>(rows.size()) - 1);
+    const size_t before = viewRows(shown_.size(), exposed_);
+    const size_t after = viewRows(shown_.size() + rows.size(), exposed_);
+    if (after > before)
+        beginInsertRows({}, static_cast<int>(before), static_cast<int>(after) - 1);
     shown_.insert(shown_.end(), rows.begin(), rows.end());
-    endInsertRows();
+    if (after > before)
+        endInsertRows();
 }
 
 void TRowFilterProxy::SortBy(int column, Qt::SortOrder order)
@@ -545,7 +623,7 @@ QModelIndex TRowFilterProxy::parent(const QModelIndex&) const { return {}; }
 
 int TRowFilterProxy::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(allShown_ ? allCount_ : shown_.size());
+    return parent.isValid() ? 0 : static_cast<int>(viewRows(ShownRows(), exposed_));
 }
 
 int TRowFilterProxy::columnCount(const QModelIndex& parent) const
@@ -567,13 +645,15 @@ QModelIndex TRowFilterProxy::mapFromSource(const QModelIndex& sourceIndex) const
     const int row = sourceIndex.row();
     if (allShown_ && order_.empty())
         return static_cast<size_t>(row) < allCount_ ? index(row, sourceIndex.column()) : QModelIndex();
-    const std::vector<int>& listed = allShown_ ? order_ : shown_;
-    auto it = listed.end();
-    if (order_.empty()) // the source's order: the shown rows ascend
-        it = std::lower_bound(listed.begin(), listed.end(), row);
-    else
-        it = std::find(listed.begin(), listed.end(), row);
-    if (it == listed.end() || *it != row)
-        return {};
-    return index(static_cast<int>(it - listed.begin()), sourceIndex.column());
+    auto position = [&](const auto& listed) -> QModelIndex {
+        auto it = listed.end();
+        if (order_.empty()) // the source's order: the shown rows ascend
+            it = std::lower_bound(listed.begin(), listed.end(), row);
+        else
+            it = std::find(listed.begin(), listed.end(), row);
+        if (it == listed.end() || *it != row)
+            return {};
+        return index(static_cast<int>(it - listed.begin()), sourceIndex.column());
+    };
+    return allShown_ ? position(order_) : position(shown_);
 }

@@ -10,6 +10,8 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <algorithm>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <set>
@@ -34,10 +36,19 @@ class TRowSourceModel : public QAbstractTableModel {
 public:
     static constexpr size_t kBatch = 200;
 
-    // Reads what the source holds already and a first batch; a failure of the source is kept
-    // (Failure) and ends the reading. With matchKeys the filter also looks at each row's key
-    // (a picker's hidden code); a search list keys its rows by number, which nobody types.
-    TRowSourceModel(TRowSource& source, bool checkable, QObject* parent = nullptr, bool matchKeys = false);
+    // Attaches source (see Attach). With matchKeys the filter also looks at each row's key (a
+    // picker's hidden code); a search list keys its rows by number, which nobody types.
+    TRowSourceModel(TRowSource* source, bool checkable, QObject* parent = nullptr, bool matchKeys = false);
+    TRowSourceModel(TRowSource& source, bool checkable, QObject* parent = nullptr, bool matchKeys = false)
+        : TRowSourceModel(&source, checkable, parent, matchKeys)
+    {
+    }
+
+    // Shows the rows of source instead, none marked: reads what the source holds already and a
+    // first batch; a failure of the source is kept (Failure) and ends the reading. Null leaves
+    // the model empty, holding nothing of the rows it showed.
+    void Attach(TRowSource* source);
+    bool Attached() const { return source_ != nullptr; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -106,7 +117,7 @@ private:
     void dropUnknownMarks();
     void keepFailure() const;
 
-    TRowSource& source_;
+    TRowSource* source_ = nullptr;
     bool checkable_;
     bool matchKeys_;
     QStringList titles_;
@@ -138,6 +149,14 @@ public:
     void SortBy(int column, Qt::SortOrder order);
     int SortColumn() const { return sortColumn_; }
     Qt::SortOrder SortOrder() const { return sortOrder_; }
+    // The view gets the shown rows step rows at a time, as it scrolls to the end of those it has
+    // (canFetchMore, fetchMore): its per-row records grow with what the user scrolled through,
+    // not with every row read. 0 (the default): every shown row at once.
+    void ExposeInSteps(size_t step);
+    // The rows the filter shows; rowCount is those of them the view has.
+    size_t ShownRows() const { return allShown_ ? allCount_ : shown_.size(); }
+    // The source row of a shown row, counted from 0 in the shown order.
+    int ShownSourceRow(size_t i) const { return shownRow(i); }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -146,9 +165,14 @@ public:
     QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
     QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 private:
     TRowSourceModel* rows() const { return static_cast<TRowSourceModel*>(sourceModel()); }
+    // The view's rows once shown grows to shown (and the cap to exposed).
+    size_t viewRows(size_t shown, size_t exposed) const { return exposeStep_ ? std::min(shown, exposed) : shown; }
+    void expose(size_t exposed);
     void rowsArrived(int first, int last);
     void restart(bool narrowing);
     void show(const std::vector<int>& rows);
@@ -161,11 +185,14 @@ private:
     // Without a filter every row is shown, the first allCount_ of the shown order, and none is listed.
     bool allShown_ = true;
     size_t allCount_ = 0;
-    std::vector<int> shown_;      // with a filter: the source rows it shows, in the shown order
-    std::vector<int> candidates_; // a narrowed filter: the rows left to look at, in order
+    // In chunks, never moved as they grow a slice at a time: no copies, nor the holes they leave.
+    std::deque<int> shown_;      // with a filter: the source rows it shows, in the shown order
+    std::deque<int> candidates_; // a narrowed filter: the rows left to look at, in order
     size_t nextCandidate_ = 0;
     size_t nextRow_ = 0;     // rows in the shown order from here on are still to be looked at
     std::vector<int> order_; // the sorted order; empty for the source's
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    size_t exposeStep_ = 0;
+    size_t exposed_ = 0; // with a step: the view has the first exposed_ shown rows at most
 };
