@@ -137,6 +137,8 @@ void TCustomConnection::ReopenIfLost() const
     lost_ = false;
 }
 
+bool TCustomConnection::ReadersReady() const { return Engine().ReadersReady(*this); }
+
 bool TCustomConnection::CanBeRead() const
 {
     const char* probe = Engine().ReadableProbe();

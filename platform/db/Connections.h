@@ -50,6 +50,9 @@ public:
     // (a file broken, emptied or replaced under the open connection), true where the engine has no
     // probe. A lost connection raises its EDatabaseError (see ThrowQueryError).
     bool CanBeRead() const;
+    // False while the engine still makes, in the background, what a background reader of this
+    // connection takes (a spare attachment): idle work that the next reader would wait for.
+    bool ReadersReady() const;
     // Throws the failure of a query that ran through this connection: "query: driver text", or,
     // when the driver says the connection itself is gone or a server did not answer within
     // Timeout, a sentence saying so, and the next use reconnects. The driver's text goes to the

@@ -65,6 +65,13 @@ public:
     }
     // Frees what the engine keeps for a connection that is going or lost.
     virtual void Release(TCustomConnection& connection) const { (void)connection; }
+    // False while the engine still makes, in the background, what the connection's next reader
+    // will take (see TCustomConnection::ReadersReady).
+    virtual bool ReadersReady(const TCustomConnection& connection) const
+    {
+        (void)connection;
+        return true;
+    }
 };
 
 // The engine behind a Qt driver's name: Firebird, SQLite, or the generic one for any other.

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -324,6 +325,48 @@ TEST_F(OrvTest, TheClientQueryReadInTheBackgroundGivesItsRowsFromAConnectionOfIt
         EXPECT_EQ(e.Message().rfind("qryConexao: ", 0), 0u) << e.Message();
         EXPECT_NE(e.Message().find("TABELA_QUE_NAO_HA"), AnsiString::npos) << e.Message();
     }
+}
+
+// A read stopped halfway gives its attachment back once it answers again: the next readers get
+// their rows, with no cancel left over for them, and no attachment is made for each opening.
+TEST_F(OrvTest, AReadStoppedHalfwayLeavesItsAttachmentToTheNextReaders)
+{
+    ConnectSample(DatabaseKind::Firebird);
+    TTestForm* form = ReadForm(kClienteObjects + R"(  object qryLonga: TADOIBQuery
+    DataBase = dtmDBGeral.dtbGeral
+    Transaction = dtmDBGeral.ibtGeral
+    SQL.Strings = (
+      'SELECT A.RDB$FIELD_NAME AS C FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C')
+    object qryLongaC: TADOIBStringField
+      FieldName = 'C'
+    end
+  end
+  object qryConexao: TADOIBQuery
+    DataBase = dtmDBGeral.dtbGeral
+    Transaction = dtmDBGeral.ibtGeral
+    SQL.Strings = (
+      'SELECT CAST(CURRENT_CONNECTION AS VARCHAR(20)) AS C FROM RDB$DATABASE')
+    object qryConexaoC: TADOIBStringField
+      FieldName = 'C'
+    end
+  end
+)");
+    TDataSet& longRead = *form->Get<TADOIBQuery>("qryLonga")->Query();
+    TDataSet& connection = *form->Get<TADOIBQuery>("qryConexao")->Query();
+    std::set<AnsiString> attachments;
+    for (int round = 0; round < 8; ++round) {
+        longRead.OpenInBackground();
+        ASSERT_FALSE(longRead.Eof()); // its first row came: the read is under way
+        longRead.Close();
+        while (longRead.ReadsEnding())
+            std::this_thread::yield();
+        connection.OpenInBackground();
+        ASSERT_NO_THROW(connection.FetchAll()) << "round " << round;
+        ASSERT_FALSE(connection.IsEmpty());
+        attachments.insert(connection.FieldByName("C")->AsString());
+        connection.Close();
+    }
+    EXPECT_LE(attachments.size(), 3u); // the kept ones, not one a round
 }
 
 // The long transaction reads through the Firebird client itself; a transaction that may write

@@ -22,8 +22,9 @@ constexpr size_t kLoadSlice = 1000;
 // Rows the list gets at a time as the user scrolls: many screens, few bytes.
 constexpr size_t kExposeStep = 1000;
 
-// How often to look for rows that a reader of their own is still bringing.
-constexpr int kArrivalPollMs = 15;
+// How often to look for rows that a reader of their own is still bringing: often enough that the
+// first ones show within a frame of their arrival, at a cost of a timer tick.
+constexpr int kArrivalPollMs = 4;
 
 // Regular plurals of the nouns a picker is titled with: "cliente" -> "clientes", "filial" -> "filiais".
 QString plural(const QString& noun)

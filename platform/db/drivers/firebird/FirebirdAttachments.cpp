@@ -199,6 +199,29 @@ void TFirebirdAttachments::Give(isc_db_handle handle)
 
 void TFirebirdAttachments::Detach(isc_db_handle handle) { pool_->Detach({handle}); }
 
+bool TFirebirdAttachments::ClearCancel(isc_db_handle handle) const
+{
+    if (pool_->target.remote)
+        return false;
+    const std::string tpb = FirebirdTransactionBlock({"read", "read_committed"});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ISC_STATUS_ARRAY status;
+        isc_tr_handle transaction = 0;
+        isc_start_transaction(status, &transaction, 1, &handle, static_cast<unsigned short>(tpb.size()), tpb.data());
+        if (status[0] == 1 && status[1])
+            continue;
+        const bool answered = isc_dsql_execute_immediate(status, &handle, &transaction, 0, "EXECUTE BLOCK AS BEGIN END",
+                                                         3, nullptr) == 0;
+        if (answered)
+            isc_commit_transaction(status, &transaction);
+        else
+            isc_rollback_transaction(status, &transaction);
+        if (answered)
+            return true;
+    }
+    return false;
+}
+
 void TFirebirdAttachments::KeepSpare()
 {
     std::lock_guard<std::mutex> lock(pool_->mutex);
@@ -218,6 +241,12 @@ bool TFirebirdAttachments::Serve(const TCustomConnection& connection) const
 
 int TFirebirdAttachments::Timeout() const { return pool_->target.timeout; }
 bool TFirebirdAttachments::Remote() const { return pool_->target.remote; }
+
+bool TFirebirdAttachments::SpareSettled() const
+{
+    std::lock_guard<std::mutex> lock(pool_->mutex);
+    return !pool_->attaching;
+}
 const AnsiString& TFirebirdAttachments::Name() const { return pool_->name; }
 
 namespace {
@@ -243,6 +272,17 @@ std::shared_ptr<TFirebirdAttachments> FirebirdAttachmentsOf(const TCustomConnect
     if (!attachments)
         attachments = std::make_shared<TFirebirdAttachments>(connection);
     return attachments;
+}
+
+bool FirebirdSpareSettled(const TCustomConnection& connection)
+{
+    std::shared_ptr<TFirebirdAttachments> attachments;
+    {
+        std::lock_guard<std::mutex> lock(keptMutex);
+        if (const auto it = kept().find(&connection); it != kept().end())
+            attachments = it->second;
+    }
+    return !attachments || attachments->SpareSettled();
 }
 
 void ForgetFirebirdAttachments(const TCustomConnection& connection)

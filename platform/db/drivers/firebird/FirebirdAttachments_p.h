@@ -29,8 +29,14 @@ public:
     // An attachment whose reader ended well (or never ran a statement), for the next one.
     void Give(isc_db_handle handle);
     void Detach(isc_db_handle handle);
+    // After a read cancelled on a local file: true once the attachment answers a statement again
+    // (a cancel that came when no statement ran waits for the next one, which meets it here).
+    // False on a server, whose cancel cuts the attachment, and when it still does not answer.
+    bool ClearCancel(isc_db_handle handle) const;
     // Attaches a spare in the background unless one is idle or under way.
     void KeepSpare();
+    // No spare is being made.
+    bool SpareSettled() const;
 
     // Whether these attachments are made from the connection's present settings.
     bool Serve(const TCustomConnection& connection) const;
@@ -49,3 +55,5 @@ private:
 // goes or is lost (readers still at work keep theirs alive until they end).
 std::shared_ptr<TFirebirdAttachments> FirebirdAttachmentsOf(const TCustomConnection& connection);
 void ForgetFirebirdAttachments(const TCustomConnection& connection);
+// No spare is being made for the connection (true when none are kept for it).
+bool FirebirdSpareSettled(const TCustomConnection& connection);

@@ -85,6 +85,8 @@ public:
         database.close();
     }
 
+    bool ReadersReady(const TCustomConnection& connection) const override { return FirebirdSpareSettled(connection); }
+
     void Release(TCustomConnection& connection) const override
     {
         EndFirebirdTransactions(connection);

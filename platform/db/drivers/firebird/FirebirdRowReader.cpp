@@ -20,22 +20,24 @@ public:
     {
     }
 
-    // The attachment serves the next reader when this one read to the end. One stopped before
-    // would keep the engine's cancel for its next statement, and a failed one may be dead.
+    // The attachment serves the next reader when this one read to the end, or when it was stopped
+    // on a local file and answers again (its page cache and loaded descriptions go on serving, and
+    // no new attachment is made); a failed one may be dead.
     ~TFirebirdRowReader() override
     {
         statement_.reset();
         transaction_.reset();
         isc_db_handle handle = 0;
-        bool reusable = false;
+        bool ended = false, cancelled = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            std::swap(handle, handle_);
-            reusable = ended_ && !cancelled_;
+            std::swap(handle, handle_); // no cancel reaches it from here on
+            ended = ended_;
+            cancelled = cancelled_;
         }
         if (!handle)
             return;
-        if (reusable)
+        if (cancelled ? attachments_->ClearCancel(handle) : ended)
             attachments_->Give(handle);
         else
             attachments_->Detach(handle);

@@ -132,7 +132,10 @@ TFirebirdTransaction::~TFirebirdTransaction()
     if (handle_) {
         TFirebirdDeadline deadline(database_, std::min(timeout_, kEndingSeconds));
         ISC_STATUS_ARRAY status;
-        isc_commit_transaction(status, &handle_); // it only read
+        // It only read. A commit refused (a cancel pending on the attachment meets it) rolls back,
+        // so no transaction stays open on an attachment kept for the next reader.
+        if (isc_commit_transaction(status, &handle_) != 0 && handle_)
+            isc_rollback_transaction(status, &handle_);
     }
 }
 
