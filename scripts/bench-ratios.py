@@ -10,6 +10,8 @@ TARGETS = [
     ("Branch check", "scale", "BranchCheck", "BranchRawPrepared", None),
     ("Picker window shown, answering keys", "window", "PickerWindowFirstScreen/0", "ClientScanFirst50", None),
     ("Picker's first 50 rows visible", "window", "PickerWindowFirstScreen/1", "ClientTextFirst50", None),
+    ("Picker's first 50 rows, against the text bound", "window", "PickerWindowFirstScreen/1", "ClientTextBoundFirst50",
+     None),
     ("Picker memory / values", "window", "PickerWindowMemory", None, "held_x_values"),
     ("Picker memory after a filter / values", "window", "PickerWindowMemory", None, "held_after_filter_x_values"),
     ("Twelve-month report to PDF", "scale", "ReportPdfTwelveMonths", "PlainPdfTwelveMonths", None),
