@@ -10,19 +10,26 @@ dir="${2:?folder}"
 root="${PED_FIREBIRD_ROOT:-/usr/lib/$(gcc -print-multiarch 2>/dev/null || echo x86_64-linux-gnu)/firebird/3.0}"
 server="${PED_FIREBIRD_SERVER:-/usr/sbin/firebird}"
 
+# The process is this folder's server, not one that took its number after the server ended (a
+# signal to it would stop another test's program).
+ours() {
+    [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$(readlink -f "$server")" ] &&
+        tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | grep -qxF "FIREBIRD=$dir"
+}
+
 stop() {
     [ -f "$dir/server.pid" ] || return 0
     local pid
     pid="$(cat "$dir/server.pid")"
-    if kill -0 "$pid" 2>/dev/null; then
+    if ours "$pid"; then
         kill -TERM "$pid" 2>/dev/null || true
         # Attached clients may hold the engine's shutdown; a stop that takes long is made hard.
         for _ in $(seq 1 50); do
-            kill -0 "$pid" 2>/dev/null || break
+            ours "$pid" || break
             sleep 0.1
         done
-        if kill -KILL "$pid" 2>/dev/null; then
-            while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
+        if ours "$pid" && kill -KILL "$pid" 2>/dev/null; then
+            while ours "$pid"; do sleep 0.1; done
         fi
     fi
     rm -f "$dir/server.pid"
