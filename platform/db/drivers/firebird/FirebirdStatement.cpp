@@ -132,9 +132,10 @@ TFirebirdTransaction::~TFirebirdTransaction()
     if (handle_) {
         TFirebirdDeadline deadline(database_, std::min(timeout_, kEndingSeconds));
         ISC_STATUS_ARRAY status;
-        // It only read. A commit refused (a cancel pending on the attachment meets it) rolls back,
-        // so no transaction stays open on an attachment kept for the next reader.
-        if (isc_commit_transaction(status, &handle_) != 0 && handle_)
+        // It only read. A commit refused (a cancel pending on the attachment meets it) is made
+        // again, or rolled back, so no transaction stays open on an attachment kept for the next reader.
+        if (isc_commit_transaction(status, &handle_) != 0 && handle_ && isc_commit_transaction(status, &handle_) != 0 &&
+            handle_)
             isc_rollback_transaction(status, &handle_);
     }
 }
@@ -279,7 +280,9 @@ void TFirebirdStatement::Release()
         return;
     TFirebirdDeadline deadline(*transaction_->Database(), std::min(transaction_->Timeout(), kEndingSeconds));
     ISC_STATUS_ARRAY status;
-    isc_dsql_free_statement(status, &statement_, DSQL_drop);
+    // A cancel that came after the last call meets this one; the second frees it.
+    if (isc_dsql_free_statement(status, &statement_, DSQL_drop) != 0 && statement_)
+        isc_dsql_free_statement(status, &statement_, DSQL_drop);
     statement_ = 0;
     cursorOpen_ = false;
 }
