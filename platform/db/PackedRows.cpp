@@ -121,16 +121,20 @@ TValue TPackedRows::Value(size_t row, size_t column, size_t columns) const
 
 void TPackedRows::Append(const TPackedRows& other, size_t columns)
 {
-    for (const char* row : other.rowStart_) {
-        const char* end = row;
-        for (size_t c = 0; c < columns; ++c)
-            end = skip(end);
-        const auto size = static_cast<size_t>(end - row);
-        char* const start = reserve(size);
-        std::memcpy(start, row, size);
-        blockUsed_ += size;
-        rowStart_.push_back(start);
-    }
+    for (const char* row : other.rowStart_)
+        copyRow(row, columns);
+}
+
+void TPackedRows::copyRow(const char* row, size_t columns)
+{
+    const char* end = row;
+    for (size_t c = 0; c < columns; ++c)
+        end = skip(end);
+    const auto size = static_cast<size_t>(end - row);
+    char* const start = reserve(size);
+    std::memcpy(start, row, size);
+    blockUsed_ += size;
+    rowStart_.push_back(start);
 }
 
 void TPackedRows::Take(TPackedRows& other, size_t columns)
@@ -156,17 +160,8 @@ void TPackedRows::Take(TPackedRows& other, size_t columns)
         rowStart_.insert(rowStart_.end(), other.rowStart_.begin(),
                          other.rowStart_.begin() + static_cast<std::ptrdiff_t>(moved));
     }
-    for (size_t r = moved; r < other.rowStart_.size(); ++r) {
-        const char* const row = other.rowStart_[r];
-        const char* end = row;
-        for (size_t c = 0; c < columns; ++c)
-            end = skip(end);
-        const auto size = static_cast<size_t>(end - row);
-        char* const start = reserve(size);
-        std::memcpy(start, row, size);
-        blockUsed_ += size;
-        rowStart_.push_back(start);
-    }
+    for (size_t r = moved; r < other.rowStart_.size(); ++r)
+        copyRow(other.rowStart_[r], columns);
     other.rowStart_.clear();
     other.blockUsed_ = 0;
 }

@@ -30,6 +30,8 @@ public:
 
 private:
     char* reserve(size_t size);
+    // Appends a copy of another block's row.
+    void copyRow(const char* row, size_t columns);
 
     std::vector<std::unique_ptr<char[]>> blocks_;
     std::vector<size_t> blockSizes_;

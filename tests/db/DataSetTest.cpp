@@ -1,5 +1,6 @@
 #include "DB.h"
 
+#include "Eventually.h"
 #include "Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -246,14 +247,6 @@ template <typename F> void withDeadline(const char* what, F body)
     runner.join();
 }
 
-// Polls a condition that another thread makes true; a fault shows as a failure, not a hang.
-template <typename F> bool eventually(F condition)
-{
-    for (int i = 0; i < 2000 && !condition(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return condition();
-}
-
 TEST(TDataSetInBackground, OpensAtOnceAndTakesRowsAsTheyArrive)
 {
     TReaderGate gate;
@@ -266,7 +259,7 @@ TEST(TDataSetInBackground, OpensAtOnceAndTakesRowsAsTheyArrive)
     EXPECT_EQ(ds.RecNo(), -1);
 
     gate.Change([&] { gate.open = true, gate.released = 3; });
-    ASSERT_TRUE(eventually([&] { return ds.ReadyRows() == 3; }));
+    ASSERT_TRUE(Eventually([&] { return ds.ReadyRows() == 3; }));
     EXPECT_NE(gate.readerThread, std::this_thread::get_id());
     EXPECT_TRUE(ds.FetchMore(2));
     EXPECT_EQ(ds.FetchedRows(), 3u); // rows that arrived together come together
@@ -393,7 +386,7 @@ TEST(TDataSetInBackground, ClosingLeavesTheCancelledReaderEndingAndSaysSo)
         }
         EXPECT_TRUE(ds.ReadsEnding());
         gate.Change([&] { gate.open = true, gate.end = true; });
-        EXPECT_TRUE(eventually([&] { return !ds.ReadsEnding(); }));
+        EXPECT_TRUE(Eventually([&] { return !ds.ReadsEnding(); }));
         gate.Change([&] { gate.deaf = false, gate.cancelled = false, gate.released = 1; });
         ds.OpenInBackground();
         ds.FetchAll();
@@ -412,9 +405,9 @@ TEST(TDataSetInBackground, AReaderSilentPastItsLimitIsGivenUp)
             TBackgroundDataSet ds(gate);
             ds.SetReaderTimeout(1);
             ds.OpenInBackground();
-            ASSERT_TRUE(eventually([&] { return ds.ReadyRows() == 2; }));
+            ASSERT_TRUE(Eventually([&] { return ds.ReadyRows() == 2; }));
             EXPECT_TRUE(ds.FetchMore(2)); // what came before the silence
-            EXPECT_TRUE(eventually([&] { return !ds.Arriving(); }));
+            EXPECT_TRUE(Eventually([&] { return !ds.Arriving(); }));
             try {
                 ds.FetchMore(1);
                 ADD_FAILURE() << "a silent reader was waited for";

@@ -1,12 +1,24 @@
 // TADOIBQuery on the host's data module, as the dialog's description sets it up.
+#include "Eventually.h"
 #include "OrvFixture.h"
 
 #include <QFile>
 
 #include <set>
-#include <thread>
 
 namespace {
+
+// A query that names the connection it reads on.
+const AnsiString kConnectionObject = R"(  object qryConexao: TADOIBQuery
+    DataBase = dtmDBGeral.dtbGeral
+    Transaction = dtmDBGeral.ibtGeral
+    SQL.Strings = (
+      'SELECT CAST(CURRENT_CONNECTION AS VARCHAR(20)) AS C FROM RDB$DATABASE')
+    object qryConexaoC: TADOIBStringField
+      FieldName = 'C'
+    end
+  end
+)";
 
 std::vector<AnsiString> codes(int first, int last)
 {
@@ -284,16 +296,7 @@ TEST_P(OrvKindTest, TheBranchCheckSeesABranchAnotherConnectionCommitted)
 TEST_F(OrvTest, TheClientQueryReadInTheBackgroundGivesItsRowsFromAConnectionOfItsOwn)
 {
     ConnectSample(DatabaseKind::Firebird);
-    TTestForm* form = ReadForm(kClienteObjects + R"(  object qryConexao: TADOIBQuery
-    DataBase = dtmDBGeral.dtbGeral
-    Transaction = dtmDBGeral.ibtGeral
-    SQL.Strings = (
-      'SELECT CAST(CURRENT_CONNECTION AS VARCHAR(20)) AS C FROM RDB$DATABASE')
-    object qryConexaoC: TADOIBStringField
-      FieldName = 'C'
-    end
-  end
-)");
+    TTestForm* form = ReadForm(kClienteObjects + kConnectionObject);
     auto* query = form->Get<TADOIBQuery>("qryCliente");
     query->ParamByName("P_TCDCLIENTE")->SetAsString("T");
     query->ParamByName("P_CDCLIENTE")->SetAsString("");
@@ -341,16 +344,7 @@ TEST_F(OrvTest, AReadStoppedHalfwayLeavesItsAttachmentToTheNextReaders)
       FieldName = 'C'
     end
   end
-  object qryConexao: TADOIBQuery
-    DataBase = dtmDBGeral.dtbGeral
-    Transaction = dtmDBGeral.ibtGeral
-    SQL.Strings = (
-      'SELECT CAST(CURRENT_CONNECTION AS VARCHAR(20)) AS C FROM RDB$DATABASE')
-    object qryConexaoC: TADOIBStringField
-      FieldName = 'C'
-    end
-  end
-)");
+)" + kConnectionObject);
     TDataSet& longRead = *form->Get<TADOIBQuery>("qryLonga")->Query();
     TDataSet& connection = *form->Get<TADOIBQuery>("qryConexao")->Query();
     std::set<AnsiString> attachments;
@@ -358,8 +352,7 @@ TEST_F(OrvTest, AReadStoppedHalfwayLeavesItsAttachmentToTheNextReaders)
         longRead.OpenInBackground();
         ASSERT_FALSE(longRead.Eof()); // its first row came: the read is under way
         longRead.Close();
-        while (longRead.ReadsEnding())
-            std::this_thread::yield();
+        ASSERT_TRUE(Eventually([&] { return !longRead.ReadsEnding(); })) << "round " << round;
         connection.OpenInBackground();
         ASSERT_NO_THROW(connection.FetchAll()) << "round " << round;
         ASSERT_FALSE(connection.IsEmpty());

@@ -121,6 +121,15 @@ protected:
         return settings;
     }
 
+    // A session in this process on the test's server database, its dialog open and shown.
+    std::unique_ptr<HostSession> openSession(QtTestWindow& window) const
+    {
+        auto session = std::make_unique<HostSession>(serverSettings(), *window.Backend);
+        session->OpenDialog();
+        QtTestWindow::Settle();
+        return session;
+    }
+
     void InitServerDatabase()
     {
         const HostRun init = Run({"db", "init", "--sample"});
@@ -250,9 +259,7 @@ TEST_F(ServerTest, TheWindowsClientPickerReadsItsRowsOnTheServer)
 {
     TestApplication();
     QtTestWindow window;
-    auto session = std::make_unique<HostSession>(serverSettings(), *window.Backend);
-    session->OpenDialog();
-    QtTestWindow::Settle();
+    auto session = openSession(window);
     TCustomForm* dialog = session->Dialog();
     ASSERT_NE(dialog, nullptr);
     auto click = [&](const char* name) {
@@ -284,9 +291,7 @@ TEST_F(ServerTest, AttachmentsKeptForThePickerAreReplacedAfterARestartAndGoWithT
     UseOwnServer(own);
     TestApplication();
     QtTestWindow window;
-    auto session = std::make_unique<HostSession>(serverSettings(), *window.Backend);
-    session->OpenDialog();
-    QtTestWindow::Settle();
+    auto session = openSession(window);
     auto click = [&](const char* name) {
         QTest::mouseClick(
             window.Backend->ControlWidget(dynamic_cast<TControl*>(session->Dialog()->FindComponent(name))),
@@ -555,9 +560,7 @@ TEST_F(ServerTest, TheWindowRepaintsWhileABranchCheckWaitsOnAStoppedServer)
     UseOwnServer(own);
     TestApplication();
     QtTestWindow window;
-    auto session = std::make_unique<HostSession>(serverSettings(), *window.Backend);
-    session->OpenDialog();
-    QtTestWindow::Settle();
+    auto session = openSession(window);
     QWidget* branch = window.Backend->ControlWidget(
         dynamic_cast<TControl*>(session->Dialog()->FindComponent("medCdFilial")));
     ASSERT_NE(branch, nullptr);
