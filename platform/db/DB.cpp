@@ -35,6 +35,9 @@ struct TDataSet::TBackgroundRead {
         return !done && silenceLimit.count() > 0 && std::chrono::steady_clock::now() >= progressAt + silenceLimit;
     }
     void Run();
+    // Joins the thread once the reader ended (false while it runs); with wait, waits for that a
+    // while and otherwise leaves the thread to end on its own (true).
+    bool End(bool wait);
 };
 
 namespace {
@@ -347,28 +350,28 @@ void TDataSet::stopReader()
     // Reopened faster than they end (a script, a key held down): a few end on their own, older
     // ones are waited for, so that threads and attachments stay few.
     while (retired_.size() > kMostRetiredReaders) {
-        std::vector<std::shared_ptr<TBackgroundRead>> oldest{retired_.front()};
+        retired_.front()->End(true);
         retired_.erase(retired_.begin());
-        std::swap(oldest, retired_);
-        reapReaders(true);
-        std::swap(oldest, retired_);
     }
 }
 
 void TDataSet::reapReaders(bool wait)
 {
-    std::erase_if(retired_, [wait](const std::shared_ptr<TBackgroundRead>& read) {
-        bool ended = false;
-        {
-            std::unique_lock<std::mutex> lock(read->mutex);
-            ended = wait ? read->changed.wait_for(lock, kReaderStopWait, [&] { return read->done; }) : read->done;
-        }
-        if (ended)
-            read->thread.join();
-        else if (wait)
-            read->thread.detach(); // held up by the database (a server that stopped answering): it ends on its own
-        return ended || wait;
-    });
+    std::erase_if(retired_, [wait](const std::shared_ptr<TBackgroundRead>& read) { return read->End(wait); });
+}
+
+bool TDataSet::TBackgroundRead::End(bool wait)
+{
+    bool ended = false;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ended = wait ? changed.wait_for(lock, kReaderStopWait, [&] { return done; }) : done;
+    }
+    if (ended)
+        thread.join();
+    else if (wait)
+        thread.detach(); // held up by the database (a server that stopped answering): it ends on its own
+    return ended || wait;
 }
 
 void TDataSet::Close()

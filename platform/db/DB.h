@@ -102,8 +102,9 @@ public:
     bool ReadsEnding() const;
     // The rows had without waiting: those fetched and those arrived.
     size_t ReadyRows() const;
-    // Closing cancels a reader under way and returns once it has ended, or after half a second
-    // at most: a reader still held up then ends on its own.
+    // Closing cancels a reader under way and returns at once, the reader ending on its thread
+    // (ReadsEnding). With more than two still ending, the oldest is waited for, half a second at
+    // most: one still held up then ends on its own.
     void Close();
     bool IsEmpty();
     void First();
