@@ -203,21 +203,16 @@ bool TFirebirdAttachments::ClearCancel(isc_db_handle handle) const
 {
     if (pool_->target.remote)
         return false;
-    const std::string tpb = FirebirdTransactionBlock({"read", "read_committed"});
     for (int attempt = 0; attempt < 2; ++attempt) {
-        ISC_STATUS_ARRAY status;
-        isc_tr_handle transaction = 0;
-        isc_start_transaction(status, &transaction, 1, &handle, static_cast<unsigned short>(tpb.size()), tpb.data());
-        if (status[0] == 1 && status[1])
-            continue;
-        const bool answered = isc_dsql_execute_immediate(status, &handle, &transaction, 0, "EXECUTE BLOCK AS BEGIN END",
-                                                         3, nullptr) == 0;
-        if (answered)
-            isc_commit_transaction(status, &transaction);
-        else
-            isc_rollback_transaction(status, &transaction);
-        if (answered)
-            return true;
+        try {
+            TFirebirdTransaction transaction(handle, FirebirdTransactionBlock({"read", "read_committed"}));
+            ISC_STATUS_ARRAY status;
+            if (isc_dsql_execute_immediate(status, &handle, transaction.Handle(), 0, "EXECUTE BLOCK AS BEGIN END", 3,
+                                           nullptr) == 0)
+                return true;
+        } catch (const EDatabaseError&) {
+            // the cancel met the transaction's start
+        }
     }
     return false;
 }
