@@ -13,15 +13,10 @@
 std::vector<AnsiString> ListKeys(const AnsiString& list)
 {
     std::vector<AnsiString> keys;
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find(';', start);
-        if (end == AnsiString::npos)
-            end = list.size();
-        if (end > start)
-            keys.push_back(list.substr(start, end - start));
-        start = end + 1;
-    }
+    ForEachPiece(list, ';', [&](std::string_view key) {
+        keys.emplace_back(key);
+        return true;
+    });
     return keys;
 }
 

@@ -14,21 +14,6 @@ std::string_view withoutTrailingBlanks(std::string_view code)
     return code;
 }
 
-// Calls f for each non-empty piece; stops and answers false when f does.
-template <typename F> bool eachPiece(std::string_view list, F f)
-{
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find(kSeparator, start);
-        if (end == std::string_view::npos)
-            end = list.size();
-        if (end > start && !f(list.substr(start, end - start)))
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 } // namespace
 
 TReportListMatcher::TReportListMatcher(std::shared_ptr<const AnsiString> list, bool padded)
@@ -45,7 +30,7 @@ std::optional<TReportListMatcher> TReportListMatcher::For(const TReportListFilte
     if (static_cast<size_t>(std::count(list.begin(), list.end(), kSeparator)) + 1 < filter.LocalFrom)
         return std::nullopt;
     size_t pieces = 0;
-    const bool lengthsFit = eachPiece(list, [&](std::string_view piece) {
+    const bool lengthsFit = ForEachPiece(list, kSeparator, [&](std::string_view piece) {
         ++pieces;
         return filter.Longest == 0 || piece.size() <= filter.Longest;
     });
@@ -61,7 +46,7 @@ std::optional<AnsiString> TReportListMatcher::WithoutRepeats(const AnsiString& l
     std::unordered_set<std::string_view> seen;
     AnsiString once = ";";
     bool repeated = false;
-    eachPiece(list, [&](std::string_view piece) {
+    ForEachPiece(list, kSeparator, [&](std::string_view piece) {
         if (seen.insert(padded ? withoutTrailingBlanks(piece) : piece).second)
             once.append(piece).push_back(kSeparator);
         else
@@ -79,7 +64,7 @@ void TReportListMatcher::Prepare()
         return;
     prepared_ = true;
     codes_.reserve(pieces_);
-    eachPiece(*list_, [&](std::string_view piece) {
+    ForEachPiece(*list_, kSeparator, [&](std::string_view piece) {
         codes_.push_back(padded_ ? withoutTrailingBlanks(piece) : piece);
         return true;
     });

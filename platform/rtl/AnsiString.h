@@ -21,6 +21,22 @@ AnsiString Trim(std::string_view s);
 AnsiString TrimLeft(std::string_view s);
 AnsiString TrimRight(std::string_view s);
 
+// Calls f with each non-empty piece of a list cut at separator, in order; stops, and answers
+// false, when f does.
+template <typename F> bool ForEachPiece(std::string_view list, char separator, F f)
+{
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(separator, start);
+        if (end == std::string_view::npos)
+            end = list.size();
+        if (end > start && !f(list.substr(start, end - start)))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 // ASCII letters only; accented 1252 letters are left as they are.
 AnsiString UpperCase(std::string_view s);
 AnsiString LowerCase(std::string_view s);
